@@ -1,0 +1,48 @@
+// Waitable events (manual- and auto-reset) backed by eventfd, so that a wait can also be
+// combined with file descriptors in poll() (HID reads, sockets).
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+namespace plat {
+
+constexpr uint32_t kInfinite = 0xFFFFFFFFu;
+// Result of WaitAny when no event was signalled within the time-out.
+constexpr int kWaitTimeout = -1;
+constexpr int kWaitFailed = -2;
+
+class Event {
+ public:
+  enum class Reset { kManual, kAuto };
+
+  explicit Event(Reset reset = Reset::kManual, bool initiallySet = false);
+  ~Event();
+  Event(const Event&) = delete;
+  Event& operator=(const Event&) = delete;
+
+  void Set();
+  void Reset();
+  // True when signalled within timeoutMs (kInfinite waits forever). An auto-reset event is
+  // consumed by the waiter that sees it; a manual-reset event stays set.
+  bool Wait(uint32_t timeoutMs = kInfinite);
+  // True when set now; never blocks and never consumes an auto-reset signal.
+  bool IsSet() const;
+
+  bool IsAutoReset() const { return reset_ == Reset::kAuto; }
+  // Readable (POLLIN) while the event is set. For use in poll() next to other descriptors.
+  int fd() const { return fd_; }
+  // Consumes an auto-reset signal seen through fd(); true when this caller got it.
+  bool TryConsume();
+
+ private:
+  int fd_ = -1;
+  enum Reset reset_;
+};
+
+// Waits until one of the events is signalled; returns the index of the first signalled one
+// (in list order), kWaitTimeout, or kWaitFailed.
+int WaitAny(std::initializer_list<Event*> events, uint32_t timeoutMs);
+int WaitAny(Event* const* events, int count, uint32_t timeoutMs);
+
+}  // namespace plat
