@@ -5,6 +5,7 @@
 #include <sys/time.h>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <memory>
 
@@ -13,11 +14,44 @@
 
 namespace plat {
 
+namespace {
+
+// Deepest nesting of arrays and objects accepted. The JSON library would report deeper nesting
+// by throwing, so it is refused here before the library sees it.
+constexpr int kMaxJsonDepth = 200;
+
+bool NestingWithinLimit(std::string_view text) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonDepth) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 Json::Value ParseJson(std::string_view text) {
+  if (!NestingWithinLimit(text)) return {};
   Json::CharReaderBuilder builder;
   builder["allowComments"] = true;
   builder["collectComments"] = true;
-  builder["stackLimit"] = 256;  // deep nesting from a hostile file fails instead of overflowing
+  builder["stackLimit"] = kMaxJsonDepth + 50;
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value root;
   std::string errors;
@@ -36,6 +70,57 @@ Json::Value ReadJsonFile(const std::string& path, size_t maxBytes) {
     return {};
   }
   return ParseJson(*content);
+}
+
+int JsonInt(const Json::Value& value, int fallback) {
+  if (value.isInt()) return value.asInt();
+  if (value.isUInt()) return static_cast<int>(value.asUInt());
+  if (value.isDouble()) {
+    double d = value.asDouble();
+    if (d >= -2147483648.0 && d <= 2147483647.0) return static_cast<int>(d);
+    return fallback;
+  }
+  if (value.isBool()) return value.asBool() ? 1 : 0;
+  return fallback;
+}
+
+uint32_t JsonUInt(const Json::Value& value, uint32_t fallback) {
+  if (value.isUInt()) return value.asUInt();
+  if (value.isInt()) return static_cast<uint32_t>(value.asInt());
+  if (value.isDouble()) {
+    double d = value.asDouble();
+    if (d >= 0.0 && d <= 4294967295.0) return static_cast<uint32_t>(d);
+    return fallback;
+  }
+  if (value.isBool()) return value.asBool() ? 1u : 0u;
+  return fallback;
+}
+
+bool JsonBool(const Json::Value& value, bool fallback) {
+  if (value.isBool()) return value.asBool();
+  if (value.isNumeric()) return JsonInt(value, 0) != 0;
+  return fallback;
+}
+
+double JsonDouble(const Json::Value& value, double fallback) {
+  return value.isNumeric() ? value.asDouble() : fallback;
+}
+
+std::string JsonString(const Json::Value& value, const std::string& fallback) {
+  return value.isString() ? value.asString() : fallback;
+}
+
+const Json::Value& JsonMember(const Json::Value& object, const char* key) {
+  static const Json::Value kNull;
+  if (!object.isObject()) return kNull;
+  const Json::Value* found = object.find(key, key + std::strlen(key));
+  return found ? *found : kNull;
+}
+
+const Json::Value& JsonElement(const Json::Value& array, Json::ArrayIndex index) {
+  static const Json::Value kNull;
+  if (!array.isArray() || index >= array.size()) return kNull;
+  return array[index];
 }
 
 std::string StyledJson(const Json::Value& value) {

@@ -20,6 +20,20 @@ Json::Value ReadJsonFile(const std::string& path, size_t maxBytes = kMaxJsonFile
 Json::Value ParseJson(std::string_view text);
 // Styled (indented) output plus one line break, written atomically. False on failure (logged).
 bool WriteJsonFile(const Json::Value& value, const std::string& path);
+// Type-safe reads of untrusted documents. The JSON library's own accessors abort (throw) on a
+// value of the wrong type; these give the fallback instead. Numbers convert between integer and
+// floating forms when they fit; booleans read as 0/1.
+int JsonInt(const Json::Value& value, int fallback = 0);
+uint32_t JsonUInt(const Json::Value& value, uint32_t fallback = 0);
+bool JsonBool(const Json::Value& value, bool fallback = false);
+double JsonDouble(const Json::Value& value, double fallback = 0.0);
+std::string JsonString(const Json::Value& value, const std::string& fallback = {});
+// Member of an object / element of an array, or a null value when the container has another type
+// or lacks it (operator[] on a non-object or non-array value throws, and on a const object it
+// never creates members).
+const Json::Value& JsonMember(const Json::Value& object, const char* key);
+const Json::Value& JsonElement(const Json::Value& array, Json::ArrayIndex index);
+
 // Styled text as written by WriteJsonFile.
 std::string StyledJson(const Json::Value& value);
 

@@ -24,7 +24,9 @@ std::string EnvOr(const char* name, const std::string& fallback) {
 
 std::string HomeFolder() {
   const char* home = std::getenv("HOME");
-  return home && home[0] ? home : "/tmp";
+  std::string folder = home && home[0] == '/' ? home : "/tmp";
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
 }
 
 }  // namespace
