@@ -41,6 +41,7 @@ constexpr int kMaxCollectionDepth = 32;
 constexpr int kMaxGlobalStackDepth = 16;
 constexpr size_t kMaxUsagesPerItem = 1024;       // local usage entries before one main item
 constexpr size_t kMaxCapsPerCollection = 4096;
+constexpr size_t kMaxTopCollections = 255;       // "&colXX" has two hex digits
 
 // One button element: a bit field of on/off usages (variable) or an array whose fields hold the
 // index of the usages that are on.
