@@ -1,0 +1,115 @@
+// Images for the Qt renderer: picture files loaded once per path and shared, tinted copies of
+// light pictures (cached), and the nine-slice ("corner") drawing of a source rectangle.
+//
+// A picture "name.png" may have a sibling "name@2x.png" drawn at twice the resolution: windows
+// above 96 DPI draw from it (source rectangles and corners stay in the 1x picture's units), so
+// pictures stay crisp at 144 DPI and above.
+#pragma once
+
+#include <QImage>
+#include <QMargins>
+#include <QRect>
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "ui/render.h"
+
+class QPainter;
+
+namespace ui::qt {
+
+// The tint of a light picture, as ImageTint describes it. For each pixel (straight colour r, g,
+// b, alpha a; luminance L = (77 r + 150 g + 29 b) / 256):
+//     out.a = a * L / 255
+//     out.c = tint.c * brightness / 255        for c in red, green, blue
+// so a white shape shows exactly the tint colour at that brightness, dark parts fade out, and
+// the picture's own alpha is kept as a multiplier. On premultiplied pixels out.a is simply the
+// luminance of the premultiplied colour. When `on` is clear the picture is unchanged.
+QImage TintImage(const QImage& source, const ImageTint& tint);
+
+// Draws `source` (a rectangle of `image`) into `dest` as a nine-slice: the corner insets (in
+// `image` pixels) keep their size times cornerScale, the edges stretch along one axis and the
+// middle along both (left out with `hole`). No corners: one stretched draw. Target cut lines
+// are whole device pixels so pieces never leave seams; small targets shrink the corners.
+void DrawNineSlice(QPainter& painter, const QImage& image, const QRect& source,
+                   const QRectF& dest, const QMargins& corner, double cornerScale,
+                   bool hole = false);
+
+// A loaded picture (IImage of the Qt backend).
+class QtImage : public IImage {
+ public:
+  QtImage(std::string path, QImage image, QImage hiRes, uint64_t serial)
+      : path_(std::move(path)), image_(std::move(image)), hiRes_(std::move(hiRes)), serial_(serial) {}
+  int Width() const override { return image_.width(); }
+  int Height() const override { return image_.height(); }
+  const std::string& Path() const override { return path_; }
+
+  const QImage& image() const { return image_; }
+  // The @2x picture, or a null image.
+  const QImage& hiRes() const { return hiRes_; }
+  // Unique per load; keys the tint cache.
+  uint64_t serial() const { return serial_; }
+
+ private:
+  std::string path_;
+  QImage image_;
+  QImage hiRes_;
+  uint64_t serial_;
+};
+
+class ImageCache {
+ public:
+  // Files larger than this, or pictures with more pixels than kMaxPixels, are not loaded.
+  static constexpr qint64 kMaxFileBytes = 16 << 20;
+  static constexpr qint64 kMaxPixels = 4096 * 4096;
+  // Tinted copies kept before the least recently used ones are dropped.
+  static constexpr size_t kMaxTinted = 2048;
+
+  // The picture at the path (premultiplied ARGB), shared; nullptr when the path has a ".."
+  // part, is not a plain file, is too large or is not a picture. Failures are remembered.
+  std::shared_ptr<QtImage> Load(const std::string& path);
+  // Registers a picture made in memory under a path (generated pictures, tests).
+  std::shared_ptr<QtImage> Put(const std::string& path, const QImage& image, const QImage& hiRes = {});
+
+  // The tinted copy of a rectangle (whole picture when empty) of the picture, or of its @2x
+  // picture when hiRes (the rectangle then in @2x pixels). Cached.
+  const QImage* Tinted(const QtImage& image, bool hiRes, const QRect& source, const ImageTint& tint);
+
+  void Clear();
+  size_t LoadedCount() const { return images_.size(); }
+  size_t TintedCount() const { return tinted_.size(); }
+
+  // False for paths with a ".." part or a NUL.
+  static bool IsSafePath(std::string_view path);
+  // Reads one picture file within the limits; a null image on any failure.
+  static QImage ReadPicture(const std::string& path);
+
+ private:
+  struct TintKey {
+    uint64_t serial;
+    bool hiRes;
+    int x, y, w, h;
+    uint32_t color;
+    uint8_t brightness;
+    bool operator==(const TintKey&) const = default;
+  };
+  struct TintKeyHash {
+    size_t operator()(const TintKey& key) const;
+  };
+  struct TintEntry {
+    QImage image;
+    std::list<TintKey>::iterator lru;
+  };
+
+  std::unordered_map<std::string, std::shared_ptr<QtImage>> images_;  // null: failed load
+  std::unordered_map<TintKey, TintEntry, TintKeyHash> tinted_;
+  std::list<TintKey> lru_;  // most recent first
+  uint64_t nextSerial_ = 1;
+};
+
+}  // namespace ui::qt
