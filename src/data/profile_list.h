@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "data/store_util.h"
+
 namespace data {
 
 inline constexpr char kProfileListFileName[] = "ProfileList.ini";
@@ -14,9 +16,6 @@ inline constexpr char kProfileFileSuffix[] = ".Json";
 inline constexpr int kMaxProfiles = 50;
 // Device kind of the headset: its reset keeps the custom equalizer curves.
 inline constexpr int kDeviceKindHeadset = 7;
-
-// Results of Rename.
-enum RenameResult { kRenameFailed = -1, kRenameTaken = 0, kRenameDone = 1, kRenameBlank = 2 };
 
 class ProfileList {
  public:

@@ -8,6 +8,9 @@
 
 namespace data {
 
+// Results of renaming a profile or a macro.
+enum RenameResult { kRenameFailed = -1, kRenameTaken = 0, kRenameDone = 1, kRenameBlank = 2 };
+
 // folder + name, with one "/" between them.
 std::string JoinPath(std::string_view folder, std::string_view name);
 // The folder part of a path with a trailing "/" ("" for a bare file name).
