@@ -45,21 +45,34 @@ QFont FontTable::MakeFont(const FontSpec& spec) {
   return font;
 }
 
+namespace {
+
+void Fill(FontTable::Entry* entry, const FontSpec& spec) {
+  entry->spec = spec;
+  entry->font = FontTable::MakeFont(spec);
+  entry->metrics = std::make_unique<QFontMetrics>(entry->font);
+}
+
+}  // namespace
+
 int FontTable::Create(const FontSpec& spec) {
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    if (entries_[i].spec == spec) return static_cast<int>(i + 1);
+  for (const auto& [id, entry] : entries_) {
+    if (entry.spec == spec) return id;
   }
-  Entry entry;
-  entry.spec = spec;
-  entry.font = MakeFont(spec);
-  entry.metrics = std::make_unique<QFontMetrics>(entry.font);
-  entries_.push_back(std::move(entry));
-  return static_cast<int>(entries_.size());
+  while (entries_.count(nextId_)) ++nextId_;
+  const int id = nextId_++;
+  Fill(&entries_[id], spec);
+  return id;
 }
 
 FontTable::Entry& FontTable::EntryFor(int id) {
-  if (id < 1 || id > static_cast<int>(entries_.size())) id = Create(FontSpec{});
-  return entries_[static_cast<size_t>(id - 1)];
+  auto it = entries_.find(id);
+  if (it != entries_.end()) return it->second;
+  if (resolver_ && id > 0) {
+    Fill(&entries_[id], resolver_(id));
+    return entries_[id];
+  }
+  return entries_[Create(FontSpec{})];
 }
 
 const QFont& FontTable::Get(int id) { return EntryFor(id).font; }

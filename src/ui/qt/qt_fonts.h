@@ -7,6 +7,8 @@
 #include <QFontMetrics>
 #include <QStringList>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +32,8 @@ class FontTable {
 
   // The id (> 0) of the spec; the same spec always gives the same id.
   int Create(const FontSpec& spec);
+  // For ids this table did not make: asked once per unknown id (another backend's fonts).
+  void SetResolver(std::function<FontSpec(int)> resolver) { resolver_ = std::move(resolver); }
   // The font of an id; ids never created give the default font (12 px).
   const QFont& Get(int id);
   const QFontMetrics& Metrics(int id);
@@ -40,16 +44,20 @@ class FontTable {
   static QFont MakeFont(const FontSpec& spec);
   static const QStringList& FallbackFaces();
 
- private:
+ public:
   struct Entry {
     FontSpec spec;
     QFont font;
     std::unique_ptr<QFontMetrics> metrics;
   };
+
+ private:
   Entry& EntryFor(int id);
 
   std::vector<int> added_;
-  std::vector<Entry> entries_;  // id = index + 1
+  std::map<int, Entry> entries_;
+  int nextId_ = 1;
+  std::function<FontSpec(int)> resolver_;
 };
 
 }  // namespace ui::qt

@@ -1,0 +1,296 @@
+#include "ui/qt/qt_window.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QRegularExpressionValidator>
+#include <QWheelEvent>
+
+#include "ui/qt/qt_backend.h"
+#include "ui/qt/qt_input_map.h"
+#include "ui/qt/qt_render.h"
+
+namespace ui::qt {
+namespace {
+
+QString CssColor(Color color) {
+  return QString("rgba(%1,%2,%3,%4)")
+      .arg((color >> 16) & 0xFF)
+      .arg((color >> 8) & 0xFF)
+      .arg(color & 0xFF)
+      .arg(((color >> 24) & 0xFF) / 255.0, 0, 'f', 3);
+}
+
+Point ToPoint(const QPointF& p) { return {static_cast<int>(p.x()), static_cast<int>(p.y())}; }
+
+// Watches the overlay: focus leaving it, Escape, and Tab (handed to the window's tab order).
+class EditWatcher : public QObject {
+ public:
+  explicit EditWatcher(QtWindow& owner) : QObject(owner.widget()), owner_(owner) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FocusOut && !owner_.editChanging()) {
+      LostFocus();
+    } else if (event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Escape) {
+        LostFocus();
+        return true;
+      }
+      if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+        KeyInput input;
+        input.kind = KeyInput::Kind::kDown;
+        input.key = kKeyTab;
+        input.modifiers = ModifiersFromQt(key->modifiers(), {});
+        QtWindow* window = &owner_;
+        owner_.backend().Deliver(owner_.id(), [window, input] { window->sink()->OnNativeKey(input); });
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  void LostFocus() {
+    QtWindow* window = &owner_;
+    owner_.backend().Deliver(owner_.id(), [window] {
+      if (ITextEditSink* sink = window->editSink()) sink->OnEditFocusLost();
+    });
+  }
+
+  QtWindow& owner_;
+};
+
+}  // namespace
+
+QtWindowWidget::QtWindowWidget(QtWindow& owner, Qt::WindowFlags flags) : QWidget(nullptr, flags), owner_(owner) {
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent, true);
+  setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+void QtWindowWidget::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  owner_.Paint(painter, event->rect());
+}
+
+void QtWindowWidget::resizeEvent(QResizeEvent*) {
+  const Size size{width(), height()};
+  QtWindow* window = &owner_;
+  owner_.backend().Deliver(owner_.id(), [window, size] { window->sink()->OnNativeResize(size); });
+}
+
+void QtWindowWidget::SendMouse(MouseInput::Kind kind, QMouseEvent* event) {
+  MouseInput input;
+  input.kind = kind;
+  input.button = ButtonFromQt(event->button());
+  input.pt = ToPoint(event->position());
+  input.modifiers = ModifiersFromQt(event->modifiers(), event->buttons());
+  QtWindow* window = &owner_;
+  owner_.backend().Deliver(owner_.id(), [window, input] { window->sink()->OnNativeMouse(input); });
+}
+
+void QtWindowWidget::mouseMoveEvent(QMouseEvent* event) { SendMouse(MouseInput::Kind::kMove, event); }
+void QtWindowWidget::mousePressEvent(QMouseEvent* event) {
+  if (focusPolicy() != Qt::NoFocus && !hasFocus()) setFocus(Qt::MouseFocusReason);
+  SendMouse(MouseInput::Kind::kDown, event);
+}
+void QtWindowWidget::mouseReleaseEvent(QMouseEvent* event) { SendMouse(MouseInput::Kind::kUp, event); }
+void QtWindowWidget::mouseDoubleClickEvent(QMouseEvent* event) { SendMouse(MouseInput::Kind::kDblClick, event); }
+
+void QtWindowWidget::wheelEvent(QWheelEvent* event) {
+  MouseInput input;
+  input.kind = MouseInput::Kind::kWheel;
+  input.pt = ToPoint(event->position());
+  input.wheelDelta = event->angleDelta().y();
+  input.modifiers = ModifiersFromQt(event->modifiers(), event->buttons());
+  QtWindow* window = &owner_;
+  owner_.backend().Deliver(owner_.id(), [window, input] { window->sink()->OnNativeMouse(input); });
+  event->accept();
+}
+
+void QtWindowWidget::leaveEvent(QEvent*) {
+  MouseInput input;
+  input.kind = MouseInput::Kind::kLeave;
+  QtWindow* window = &owner_;
+  owner_.backend().Deliver(owner_.id(), [window, input] { window->sink()->OnNativeMouse(input); });
+}
+
+void QtWindowWidget::contextMenuEvent(QContextMenuEvent* event) {
+  MouseInput input;
+  input.kind = MouseInput::Kind::kContextMenu;
+  input.button = MouseInput::Button::kRight;
+  input.pt = {event->pos().x(), event->pos().y()};
+  input.modifiers = ModifiersFromQt(event->modifiers(), {});
+  QtWindow* window = &owner_;
+  owner_.backend().Deliver(owner_.id(), [window, input] { window->sink()->OnNativeMouse(input); });
+}
+
+void QtWindowWidget::SendKey(QKeyEvent* event, bool down) {
+  const bool keypad = event->modifiers() & Qt::KeypadModifier;
+  KeyInput key;
+  key.kind = down ? KeyInput::Kind::kDown : KeyInput::Kind::kUp;
+  key.key = VirtualKeyFromQt(event->key(), keypad);
+  key.modifiers = ModifiersFromQt(event->modifiers(), {});
+  std::string text = event->text().toStdString();
+  QtWindow* window = &owner_;
+  if (key.key != 0) owner_.backend().Deliver(owner_.id(), [window, key] { window->sink()->OnNativeKey(key); });
+  // Printable text follows its key press as a character event.
+  if (down && !text.empty() && static_cast<unsigned char>(text[0]) >= 0x20 && text[0] != 0x7F) {
+    KeyInput chars;
+    chars.kind = KeyInput::Kind::kChar;
+    chars.text = std::move(text);
+    chars.modifiers = key.modifiers;
+    owner_.backend().Deliver(owner_.id(), [window, chars] { window->sink()->OnNativeKey(chars); });
+  }
+}
+
+void QtWindowWidget::keyPressEvent(QKeyEvent* event) { SendKey(event, true); }
+void QtWindowWidget::keyReleaseEvent(QKeyEvent* event) { SendKey(event, false); }
+
+void QtWindowWidget::closeEvent(QCloseEvent* event) {
+  // The toolkit decides; a popup asked to close (a click outside it) is a popup losing focus.
+  event->ignore();
+  QtWindow* window = &owner_;
+  if (owner_.popup()) {
+    owner_.backend().Deliver(owner_.id(), [window] { window->sink()->OnNativeActivate(false); });
+  } else {
+    owner_.backend().Deliver(owner_.id(), [window] { window->sink()->OnNativeCloseRequest(); });
+  }
+}
+
+void QtWindowWidget::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange) {
+    const bool active = isActiveWindow();
+    QtWindow* window = &owner_;
+    owner_.backend().Deliver(owner_.id(), [window, active] { window->sink()->OnNativeActivate(active); });
+  }
+  QWidget::changeEvent(event);
+}
+
+bool QtWindowWidget::focusNextPrevChild(bool) { return false; }
+
+QtWindow::QtWindow(QtBackend& backend, NativeWindowId id, const NativeWindowParams& params,
+                   INativeWindowSink* sink, QWidget* ownerWidget, int dpi)
+    : backend_(backend), id_(id), sink_(sink), popup_(params.popup), dpi_(dpi) {
+  Qt::WindowFlags flags = Qt::Window;
+  if (params.popup) flags = Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint;
+  else if (ownerWidget) flags = Qt::Dialog;
+  if (params.topmost) flags |= Qt::WindowStaysOnTopHint;
+  widget_ = std::make_unique<QtWindowWidget>(*this, flags);
+  // An owned window stays above its owner: with a parent and window flags it is still its own
+  // top-level window.
+  if (ownerWidget) widget_->setParent(ownerWidget, flags);
+  widget_->setWindowTitle(QString::fromStdString(params.title));
+  widget_->setObjectName(QString::fromStdString(params.className));
+  const Rect& b = params.bounds;
+  widget_->setGeometry(b.left, b.top, std::max(1, b.Width()), std::max(1, b.Height()));
+  if (!params.resizable && !params.popup) widget_->setFixedSize(widget_->size());
+}
+
+QtWindow::~QtWindow() {
+  editSink_ = nullptr;
+  editChanging_ = true;
+  // Owned windows parented to this one must not be deleted with it (the backend owns them).
+  for (QObject* child : widget_->children()) {
+    if (auto* owned = dynamic_cast<QtWindowWidget*>(child)) owned->setParent(nullptr, owned->windowFlags());
+  }
+  widget_.reset();
+}
+
+void QtWindow::Paint(QPainter& painter, const QRect& dirty) {
+  QtRender render(painter, dpi_, backend_.Fonts(), backend_.Images());
+  render.PushClip({dirty.left(), dirty.top(), dirty.left() + dirty.width(), dirty.top() + dirty.height()});
+  sink_->OnNativePaint(render, {dirty.left(), dirty.top(), dirty.left() + dirty.width(), dirty.top() + dirty.height()});
+  render.PopClip();
+}
+
+QWidget* QtWindow::overlay() const {
+  if (line_ && line_->isVisible()) return line_;
+  if (multi_ && multi_->isVisible()) return multi_;
+  return nullptr;
+}
+
+void QtWindow::BeginEdit(const TextEditParams& params, ITextEditSink* sink) {
+  editChanging_ = true;
+  editSink_ = sink;
+  if (!editFilter_) editFilter_ = new EditWatcher(*this);
+  const QString style = QString("border: none; padding: 0px; margin: 0px; color: %1; background: %2;"
+                                " selection-background-color: rgba(80,140,255,0.55); selection-color: white;")
+                            .arg(CssColor(params.textColor), CssColor(params.bkColor));
+  QWidget* editor = nullptr;
+  if (params.multiLine) {
+    if (line_) line_->hide();
+    if (!multi_) {
+      multi_ = new QPlainTextEdit(widget_.get());
+      multi_->installEventFilter(editFilter_);
+      QObject::connect(multi_, &QPlainTextEdit::textChanged, multi_, [this] {
+        if (editChanging_ || !editSink_) return;
+        std::string text = multi_->toPlainText().toStdString();
+        backend_.Deliver(id_, [this, text] {
+          if (editSink_) editSink_->OnEditTextChanged(text);
+        });
+      });
+    }
+    multi_->setPlainText(QString::fromStdString(params.text));
+    multi_->setReadOnly(params.readOnly);
+    multi_->setFrameStyle(0);
+    editor = multi_;
+  } else {
+    if (multi_) multi_->hide();
+    if (!line_) {
+      line_ = new QLineEdit(widget_.get());
+      line_->setFrame(false);
+      line_->installEventFilter(editFilter_);
+      QObject::connect(line_, &QLineEdit::textEdited, line_, [this](const QString& value) {
+        if (editChanging_ || !editSink_) return;
+        std::string text = value.toStdString();
+        backend_.Deliver(id_, [this, text] {
+          if (editSink_) editSink_->OnEditTextChanged(text);
+        });
+      });
+      QObject::connect(line_, &QLineEdit::returnPressed, line_, [this] {
+        backend_.Deliver(id_, [this] {
+          if (editSink_) editSink_->OnEditReturn();
+        });
+      });
+    }
+    line_->setText(QString::fromStdString(params.text));
+    line_->setReadOnly(params.readOnly);
+    line_->setMaxLength(params.maxChars > 0 ? params.maxChars : 32767);
+    line_->setEchoMode(params.password ? QLineEdit::Password : QLineEdit::Normal);
+    delete line_->validator();
+    line_->setValidator(params.numberOnly
+                            ? new QRegularExpressionValidator(QRegularExpression("[0-9]*"), line_)
+                            : nullptr);
+    int align = Qt::AlignVCenter;
+    align |= (params.align & kTextCenter) ? Qt::AlignHCenter : (params.align & kTextRight) ? Qt::AlignRight : Qt::AlignLeft;
+    line_->setAlignment(static_cast<Qt::Alignment>(align));
+    line_->selectAll();
+    editor = line_;
+  }
+  editor->setFont(backend_.Fonts().Get(params.fontId));
+  editor->setStyleSheet(style);
+  editor->setAttribute(Qt::WA_InputMethodEnabled, true);
+  editor->setGeometry(ToQRect(params.rect));
+  editor->show();
+  editor->setFocus(Qt::OtherFocusReason);
+  editChanging_ = false;
+}
+
+void QtWindow::EndEdit() {
+  editChanging_ = true;
+  editSink_ = nullptr;
+  const bool hadFocus = (line_ && line_->hasFocus()) || (multi_ && multi_->hasFocus());
+  if (line_) line_->hide();
+  if (multi_) multi_->hide();
+  if (hadFocus) widget_->setFocus(Qt::OtherFocusReason);
+  editChanging_ = false;
+}
+
+}  // namespace ui::qt
