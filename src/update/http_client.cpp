@@ -287,7 +287,7 @@ void HttpCancel::Detach(int fd) {
   sockets_.erase(std::remove(sockets_.begin(), sockets_.end(), fd), sockets_.end());
 }
 
-HttpClientSettings& Settings() { return g_settings; }
+HttpClientSettings& HttpSettings() { return g_settings; }
 
 void ResetSettings() {
   g_settings.userAgent = kUserAgent;
@@ -349,6 +349,9 @@ int32_t Request(std::string_view method, std::string_view url, const void* body,
 
   bool sent = false;
   if (UrlAcceptable(address)) {
+    // Each line of the header text becomes one header. The text's empty line is not sent: on the
+    // wire it would end the header section and push the accept line into the body. The Windows
+    // client's header call takes the text line by line, so its requests never carried it either.
     HeaderList headers;
     bool headersMade = true;
     for (const std::string& line : HeaderLines(RequestHeaderText(bodyLength))) {

@@ -37,7 +37,7 @@ struct HttpClientSettings {
 };
 
 // The process-wide settings record.
-HttpClientSettings& Settings();
+HttpClientSettings& HttpSettings();
 // Agent "WinHTTP Client/1.0"; time-outs resolve 0 (no limit), connect 60000, send 30000,
 // receive 30000 ms; last error 0.
 void ResetSettings();
@@ -62,6 +62,10 @@ class HttpCancel {
 };
 
 // Sends one request and stores the answer body in answer[0, answerCapacity).
+// Time-outs: resolve and connect bound the connection set-up together; send bounds each stall
+// while the body goes out, receive each stall while waiting for or reading the answer (checked
+// about once a second while idle). Certificates are verified; redirects are not followed (a 3xx
+// answer is read like any other).
 // method: "GET" or "POST" in any letter case, sent upper case. url: a full http:// or https://
 // address. body: sent as given after the headers (bodyLength may be 0).
 // Returns the number of answer bytes stored; 0 when nothing was received (the buffer starts with

@@ -172,7 +172,7 @@ TEST_F(HttpClientTest, MarkerIsCutToASmallBuffer) {
 
 TEST_F(HttpClientTest, ServerThatNeverAnswersEndsAtTheReceiveTimeout) {
   TestHttpServer server([](const ReceivedRequest&) { return std::nullopt; });
-  Settings().receiveTimeoutMs = 300;
+  HttpSettings().receiveTimeoutMs = 300;
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Send("POST", server.Url("/api/updates"), "app_key=x"), 0);
   auto elapsed = std::chrono::steady_clock::now() - start;
@@ -188,7 +188,7 @@ TEST_F(HttpClientTest, StalledAnswerKeepsWhatArrived) {
     // the receive time-out with the bytes read so far.
     return "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npartial";
   });
-  Settings().receiveTimeoutMs = 300;
+  HttpSettings().receiveTimeoutMs = 300;
   EXPECT_EQ(Send("POST", server.Url("/api/updates"), "x"), 7);
   EXPECT_EQ(AnswerText(7), "partial");
 }
