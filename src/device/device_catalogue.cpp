@@ -138,6 +138,21 @@ const DevicePageEntry* PageRow(int index) {
   return index >= 0 && index < kOptionRowCount ? &kPages[index] : nullptr;
 }
 
+ProbeFunction HidProbe(HidInterface& record) {
+  return [&record](const std::string& path, ProbedInterface* out) {
+    if (!record.OpenInterface(path, /*read=*/true, /*write=*/false, /*overlapped=*/true,
+                              /*exclusive=*/false)) {
+      return false;
+    }
+    out->vendorId = record.Attributes().vendorId;
+    out->productId = record.Attributes().productId;
+    out->usagePage = record.Caps().usagePage;
+    out->usage = record.Caps().usage;
+    record.CloseInterface();
+    return true;
+  };
+}
+
 int MatchInterface(const std::string& path, std::span<const DeviceSlot> catalogue,
                    std::span<DeviceSlot> liveSlots, const ProbeFunction& probe) {
   const uint16_t pathVid = ParsePathVendorId(path);

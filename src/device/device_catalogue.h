@@ -105,6 +105,11 @@ struct ProbedInterface {
 // Opens the path for probing, fills the result, closes it again; false when it cannot be opened.
 using ProbeFunction = std::function<bool(const std::string& path, ProbedInterface* out)>;
 
+class HidInterface;
+// The scanner's probe: opens the path on the given record (read, overlapped, shared), takes the
+// identity from the attributes and the usage from the capabilities, and closes it again.
+ProbeFunction HidProbe(HidInterface& record);
+
 // Matches one enumerated interface path against the catalogue and claims the first free live
 // slot of the same identity (connected flag 1, path stored). Returns the claimed slot index, or
 // -1 when the path is not a supported interface, cannot be probed, or no such slot is free.

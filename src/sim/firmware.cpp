@@ -166,6 +166,10 @@ Response Firmware::HandleOutput(const uint8_t* report, size_t length) {
   const uint8_t dataLength = request[frame::kLengthByte];
   const uint16_t offset = Get16(request + frame::kOffsetByte);
   NoteCommand(command);
+  memory_.requests.push_back({command, dataLength, offset});
+  if (memory_.requests.size() > DeviceMemory::kCommandsKept) memory_.requests.pop_front();
+  const bool faultActive = fault_.mode != Fault::Mode::kNone && fault_.afterReports == 0;
+  if (fault_.mode != Fault::Mode::kNone && fault_.afterReports > 0) --fault_.afterReports;
 
   std::vector<uint8_t>& reply = response.reply;
   reply.assign(frame::kSize, 0);
@@ -174,12 +178,12 @@ Response Firmware::HandleOutput(const uint8_t* report, size_t length) {
   reply[frame::kLengthByte] = dataLength;
   Put16(reply.data() + frame::kOffsetByte, offset);
 
-  if (fault_.mode == Fault::Mode::kNoReply) {
+  if (faultActive && fault_.mode == Fault::Mode::kNoReply) {
     reply.clear();
     return response;
   }
   uint8_t status = frame::kStatusOk;
-  if (fault_.mode == Fault::Mode::kStatus) {
+  if (faultActive && fault_.mode == Fault::Mode::kStatus) {
     status = fault_.status;
   } else if (frame::Checksum(request) != Get16(request + frame::kChecksumByte)) {
     status = frame::kStatusRefused;
@@ -192,8 +196,10 @@ Response Firmware::HandleOutput(const uint8_t* report, size_t length) {
                    reply.data() + frame::kDataByte);
   }
   reply[frame::kStatusByte] = status;
-  if (fault_.mode == Fault::Mode::kWrongEcho) reply[frame::kCommandByte] = WrongEcho(command);
-  if (fault_.mode == Fault::Mode::kLate) response.delayMs = fault_.lateMs;
+  if (faultActive && fault_.mode == Fault::Mode::kWrongEcho) {
+    reply[frame::kCommandByte] = WrongEcho(command);
+  }
+  if (faultActive && fault_.mode == Fault::Mode::kLate) response.delayMs = fault_.lateMs;
   Put16(reply.data() + frame::kChecksumByte, frame::Checksum(reply.data()));
   return response;
 }

@@ -71,6 +71,15 @@ struct Fault {
   Mode mode = Mode::kNone;
   uint32_t lateMs = 0;
   uint8_t status = 0;
+  // Command reports answered normally before the fault takes effect.
+  uint32_t afterReports = 0;
+};
+
+// One command report as received: what tests look at to check chunking.
+struct RequestRecord {
+  uint8_t command = 0;
+  uint8_t length = 0;
+  uint16_t offset = 0;
 };
 
 // What the device does with one output report.
@@ -104,6 +113,7 @@ struct DeviceMemory {
   uint64_t lightFrameReports = 0;
   std::deque<std::vector<uint8_t>> ledReports;  // last kLedReportsKept, oldest first
   std::deque<uint8_t> commands;                 // command IDs received, lighting frames excepted
+  std::deque<RequestRecord> requests;           // every command report, lighting frames included
   uint64_t commandsTotal = 0;
   uint64_t reportsReceived = 0;
 };
