@@ -111,7 +111,7 @@ int32_t DeviceChannel::ReadReply(HidInterface& hid, uint8_t* reply, uint32_t tim
 
 int32_t DeviceChannel::Transact(const uint8_t* request, size_t requestLength, uint8_t* reply,
                                 size_t replyLength, uint32_t* transferred) {
-  busy_.store(1);
+  busy_.fetch_add(1);
   if (transferred) *transferred = 0;
   int32_t result = kResultNoReply;
   uint8_t work[cf::kSize];
@@ -148,7 +148,7 @@ int32_t DeviceChannel::Transact(const uint8_t* request, size_t requestLength, ui
       LogFrame("返回", answer);
     }
   }
-  busy_.store(0);
+  busy_.fetch_sub(1);
   return result;
 }
 
@@ -200,7 +200,7 @@ int32_t DeviceChannel::SingleReport(uint8_t command, uint8_t length, uint16_t of
 
 int32_t DeviceChannel::ChunkedRead(uint8_t command, uint8_t* destination, uint32_t total,
                                    uint16_t baseOffset) {
-  if (!IsOpen() || IsSuspended()) return kResultNoReply;
+  if (!IsOpen() || IsSuspended() || (total > 0 && !destination)) return kResultNoReply;
   const uint32_t chunkSize = ChunkSize();
   if (chunkSize == 0) return kResultNoReply;
   uint8_t request[cf::kSize];
@@ -217,7 +217,7 @@ int32_t DeviceChannel::ChunkedRead(uint8_t command, uint8_t* destination, uint32
 
 int32_t DeviceChannel::ChunkedWrite(uint8_t command, const uint8_t* source, uint32_t total,
                                     uint16_t baseOffset, uint8_t chunkSize, Locking locking) {
-  if (!IsOpen() || IsSuspended()) return kResultNoReply;
+  if (!IsOpen() || IsSuspended() || (total > 0 && !source)) return kResultNoReply;
   if (chunkSize == 0) return kResultNoReply;
   uint8_t request[cf::kSize];
   uint8_t reply[cf::kSize];
@@ -280,7 +280,7 @@ int32_t DeviceChannel::CmdWriteKeyEntry(const uint8_t* data, uint8_t length, uin
 }
 
 int32_t DeviceChannel::CmdLightFrame(const uint8_t* data, uint16_t length) {
-  if (!IsOpen() || IsSuspended()) return kResultNoReply;
+  if (!IsOpen() || IsSuspended() || (length > 0 && !data)) return kResultNoReply;
   const uint32_t chunkSize = ChunkSize();
   if (chunkSize == 0) return kResultNoReply;
   uint8_t request[cf::kSize];

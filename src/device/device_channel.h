@@ -102,7 +102,7 @@ class DeviceChannel {
   bool IsSuspended() const { return suspended_.load() != 0; }
   void SetSuspended(bool suspended) { suspended_.store(suspended ? 1 : 0); }
   // 1 while a logged transaction is in progress.
-  bool IsBusy() const { return busy_.load() != 0; }
+  bool IsBusy() const { return busy_.load() > 0; }
   // Read by the lighting workers only; no transaction looks at it.
   bool SyncLighting() const { return syncLighting_.load() != 0; }
   void SetSyncLighting(bool on) { syncLighting_.store(on ? 1 : 0); }
@@ -171,7 +171,9 @@ class DeviceChannel {
 
   uint16_t blockSize_ = kMaxBlockSize;
   uint16_t secondSize_ = kMaxBlockSize;
-  std::atomic<uint8_t> busy_{0};
+  // Counts the transactions in progress, so one that ends does not clear the flag for another
+  // still running on a second thread.
+  std::atomic<int32_t> busy_{0};
   std::atomic<uint32_t> suspended_{0};
   std::atomic<uint32_t> open_{0};
   std::atomic<uint32_t> syncLighting_{0};

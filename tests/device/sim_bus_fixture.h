@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "device/device_channel.h"
@@ -23,19 +24,35 @@ inline constexpr uint16_t kReceiverPid = 0x3C4E;
 
 class TempBus {
  public:
-  TempBus() {
+  TempBus() : savedBus_(Saved("PELKA_VHID_DIR")), savedTransports_(Saved("PELKA_HID_TRANSPORTS")) {
     char pattern[] = "/tmp/pelka-chan-test-XXXXXX";
     folder_ = mkdtemp(pattern);
     setenv("PELKA_VHID_DIR", folder_.c_str(), 1);
     setenv("PELKA_HID_TRANSPORTS", "vhid", 1);
   }
   ~TempBus() {
+    Restore("PELKA_VHID_DIR", savedBus_);
+    Restore("PELKA_HID_TRANSPORTS", savedTransports_);
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
   }
   const std::string& folder() const { return folder_; }
 
  private:
+  static std::optional<std::string> Saved(const char* name) {
+    const char* value = getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+  }
+  static void Restore(const char* name, const std::optional<std::string>& value) {
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+
+  std::optional<std::string> savedBus_;
+  std::optional<std::string> savedTransports_;
   std::string folder_;
 };
 
