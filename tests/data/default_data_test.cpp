@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "data/data_paths.h"
 #include "data/factory_tables.h"
 #include "data/json_access.h"
 #include "data/light_data.h"
@@ -191,6 +192,32 @@ TEST(DefaultData, SettingsFiles) {
   }
   EXPECT_TRUE(Member(colours, "palletDialogcoloroption_selectitem").isIntegral());
   EXPECT_TRUE(Member(colours, "palletDialogcollectcoloroption_selectitem").isIntegral());
+}
+
+}  // namespace
+}  // namespace data
+
+namespace data {
+namespace {
+
+TEST(DataPaths, FollowTheProgramAndUserFolders) {
+  data_test::TempFolder home;
+  const char* oldHome = getenv("PELKA_HOME");
+  const char* oldData = getenv("XDG_DATA_HOME");
+  const std::string savedHome = oldHome ? oldHome : "";
+  const std::string savedData = oldData ? oldData : "";
+  setenv("PELKA_HOME", data_test::SourcePath("resources").c_str(), 1);
+  setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+
+  EXPECT_TRUE(data_test::Exists(DefaultFileOf("keyboard")));
+  EXPECT_TRUE(data_test::Exists(ModeListPath()));
+  const std::string mouseFolder = UserFolderOf("mouse");
+  EXPECT_EQ(mouseFolder, home.path() + "PELKA RT-519XN Device/mouse/");
+  EXPECT_TRUE(data_test::Exists(mouseFolder));
+  EXPECT_EQ(LightConfigPathOf("mouse"), mouseFolder + "vorna_light.config");
+
+  if (oldHome) setenv("PELKA_HOME", savedHome.c_str(), 1); else unsetenv("PELKA_HOME");
+  if (oldData) setenv("XDG_DATA_HOME", savedData.c_str(), 1); else unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace
