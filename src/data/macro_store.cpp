@@ -120,7 +120,10 @@ std::string MacroLibrary::MacroPath(int index) const {
 }
 
 bool MacroLibrary::WriteLibrary() {
-  if (!document_.isObject()) document_ = Json::Value(Json::objectValue);
+  if (!document_.isObject()) {
+    KeepAside(LibraryPath());  // an unreadable library is kept next to the new one
+    document_ = Json::Value(Json::objectValue);
+  }
   Json::Value list(Json::arrayValue);
   const Json::Value& old = Member(document_, "MacroInfo");
   for (size_t i = 0; i < macros_.size(); ++i) {

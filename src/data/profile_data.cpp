@@ -86,7 +86,7 @@ bool CBasicProfiledata::SaveCurrentObject() {
 bool CBasicProfiledata::StoreDeviceObject(const Json::Value& value, const std::string& path) {
   if (path.empty() || !ValidSlot(slot_index_)) return false;
   Json::Value document = plat::ReadJsonFile(path, kMaxProfileBytes);
-  if (!document.isNull() && !document.isObject()) KeepAside(path);
+  if (!document.isObject()) KeepAside(path);  // no effect on a missing or empty file
   Json::Value& devices = ObjectMember(document, "Device");
   ArrayElement(devices, static_cast<Json::ArrayIndex>(slot_index_)) = value;
   return WriteDocument(document, path);

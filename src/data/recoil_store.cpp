@@ -80,6 +80,7 @@ bool RecoilStore::WriteBullet(int gun, int bullet, const Bullet& value) {
   if (!ValidGun(gun) || bullet < 0 || bullet >= kBulletsPerGun) return false;
   Json::Value document = plat::ReadJsonFile(UserPath(gun), kMaxRecoilFileBytes);
   if (!IsRecoilDocument(document)) {
+    KeepAside(UserPath(gun));
     document = plat::ReadJsonFile(DefaultPath(gun), kMaxRecoilFileBytes);
     if (!IsRecoilDocument(document)) document = BlankPattern();
   }
@@ -101,6 +102,7 @@ int RecoilStore::EnsureFiles() {
   int copied = 0;
   for (int gun = 0; gun < kGunCount; ++gun) {
     if (!plat::ReadJsonFile(UserPath(gun), kMaxRecoilFileBytes).isNull()) continue;
+    KeepAside(UserPath(gun));
     if (CopyFileAtomic(DefaultPath(gun), UserPath(gun), kMaxRecoilFileBytes)) ++copied;
   }
   return copied;

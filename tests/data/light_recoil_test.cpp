@@ -122,6 +122,7 @@ TEST_F(RecoilStoreTest, EnsureFilesCopiesOnlyMissingOrBroken) {
   EXPECT_EQ(ReadText(store.UserPath(0)), ReadText(store.DefaultPath(0)));
   EXPECT_EQ(ReadText(store.UserPath(1)), R"({"Events": []})");
   EXPECT_EQ(ReadText(store.UserPath(3)), ReadText(store.DefaultPath(3)));
+  EXPECT_EQ(ReadText(store.UserPath(3) + ".bad"), "not json");
   EXPECT_EQ(store.EnsureFiles(), 0);
 }
 

@@ -39,6 +39,12 @@ TEST_F(MacroStoreTest, AddNamesAndLimit) {
   EXPECT_EQ(ReadText(full.LibraryPath()), before);
 }
 
+TEST_F(MacroStoreTest, UnreadableLibraryIsKeptAside) {
+  WriteText(dir / "macro.config", "{\"MacroInfo\": [ broken");
+  EXPECT_EQ(library.AddMacro(), "macro_1");
+  EXPECT_EQ(ReadText(dir / "macro.config.bad"), "{\"MacroInfo\": [ broken");
+}
+
 TEST_F(MacroStoreTest, Rename) {
   WriteLibrary(R"({"MacroName": "Reload", "Guid": "g1"}, {"MacroName": "Jump", "Guid": "g2"})");
   EXPECT_EQ(library.RenameMacro(0, " \t"), kRenameBlank);
