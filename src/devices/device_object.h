@@ -1,0 +1,370 @@
+// CTarvolenUSBDevice: the common base of the device classes. A device object is at once the
+// device's page in the main window (a horizontal layout built from the page layout file), the
+// receiver of that page's notifications, and the owner of the device's two command channels, its
+// identity, the bindings of page controls to keys and LEDs, the LED colour state with the
+// host-side lighting effects that fill it, and the rules for the device's data paths.
+//
+// Threads: the page, its controls and every setter belong to the window thread. The effect steps
+// run on the device's lighting preview thread; they write the LED state and the key-effect
+// buffer, which the window thread reads on its frame tick. Those shared values are atomic bytes
+// and words, so a painted frame may mix two runs but never reads a torn value.
+#pragma once
+
+#include <json/value.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/profile_data.h"
+#include "data/profile_records.h"
+#include "device/device_catalogue.h"
+#include "device/device_channel.h"
+#include "plat/worker.h"
+#include "ui/container.h"
+#include "ui/message_loop.h"
+#include "ui/notify.h"
+#include "ui/notify_pump.h"
+
+namespace ui {
+class CTabLayoutUI;
+}
+
+namespace devices {
+
+class CDeviceKeyButtonUI;
+class CSelectPanelUI;
+class CMpDevicePowerUI;
+class ILightControlPanel;
+
+// Key indices the key-effect buffer covers, and the positions of its ring.
+inline constexpr int kKeyEffectCount = 170;
+inline constexpr int kRingSize = 23;
+// Bytes of one streamed lighting frame (three per LED; LEDs from 170 on are not streamed).
+inline constexpr size_t kLightFrameSize = 512;
+// Pause after a lighting frame the device did not take.
+inline constexpr uint32_t kLightFrameRetryPauseMs = 200;
+
+// One LED of the LED state.
+struct LedState {
+  uint8_t red = 0;
+  uint8_t green = 0;
+  uint8_t blue = 0;
+  uint8_t brightness = 0;
+  bool operator==(const LedState&) const = default;
+};
+
+// The effect parameters, as SetEffectParams stores them. The four argument words are laid out
+// like the profile's light-info words (data::LightInfoWords): word 1 = mode, brightness level,
+// speed level, direction (low byte first); word 2 = colourful flag, red, green, blue; words 3 and
+// 4 are kept as given.
+struct EffectParams {
+  uint8_t mode = 0;
+  uint8_t brightness = 0;  // level 0..4
+  uint8_t speed = 0;       // level 0..4
+  uint8_t direction = 0;   // 0 or 1
+  uint8_t colorful = 0;
+  uint8_t red = 0;
+  uint8_t green = 0;
+  uint8_t blue = 0;
+  uint32_t extra1 = 0;
+  uint32_t extra2 = 0;
+};
+
+class CTarvolenUSBDevice : public ui::CHorizontalLayoutUI,
+                           public ui::CNotifyPump,
+                           public ui::INotifyUI {
+ public:
+  CTarvolenUSBDevice();
+  ~CTarvolenUSBDevice() override;
+
+  std::string_view GetClass() const override;
+
+  // ---------------------------------------------------------------------------------------
+  // Device operations, in slot order. "No-op" means the base does nothing and returns 0 or
+  // nothing; the device classes override what their kind supports.
+
+  // 1. Binds the page's key and light buttons (see the .cpp). The device classes also register
+  //    the page as a notifier of its window.
+  virtual void InitPage();
+  // 2. Takes the profile's lighting settings into the live state. Base: returns 0.
+  virtual int32_t ApplyLighting();
+  // 3-9. One frame of a host-side effect into the LED state (preview thread).
+  virtual void EffectBreathWheel();
+  virtual void EffectBreathPalette();
+  virtual void EffectSteady();
+  virtual void EffectWheelCycle();
+  virtual void EffectBlinkWheel();
+  virtual void EffectBlinkPalette();
+  virtual void EffectOff();
+  // 10. Frame tick (window thread): paints the light buttons from the LED state and, by cable
+  //     and while host lighting is on, sends the frame with the lighting-frame command.
+  virtual void StreamLightFrame();
+  // 11. Stores colour 0x00RRGGBB and brightness (low byte) into LED `index` when
+  //     0 <= index < LED count.
+  virtual void SetLedEntry(int index, uint32_t color, uint32_t brightness);
+  // 12. The LED's entry, or zeros when out of range.
+  virtual LedState GetLedEntry(int index) const;
+  // 13. Connection sequence, run by the selector tab's connect timer. No-op.
+  virtual void OnConnected();
+  // 14. Re-reads the settings after the device asked for it. No-op.
+  virtual void OnDeviceResync();
+  // 15, 16. Run by the selector tab's timers 1003 and 1004, which nothing starts. No-op.
+  virtual void SpareOperation1();
+  virtual void SpareOperation2();
+  // 17. Reads and shows the power status. No-op.
+  virtual void ReadPowerStatus();
+  // 18. 1 when the wireless device answers through the receiver. Base: 1.
+  virtual int32_t CheckWirelessLink();
+  // 19. Loads the profile into the live state. Base: 0.
+  virtual int32_t LoadProfile();
+  // 20. Pushes the model's values into the page. No-op.
+  virtual void RefreshPage();
+  // 21. Assignments to macros that no longer exist fall back to their defaults. No-op.
+  virtual void PruneMacroAssignments();
+  // 22. Loads the device's default profile. No-op.
+  virtual void LoadDefaultProfile();
+  // 23. Macro numbers the key table uses, in first-use order. Base: empty.
+  virtual std::vector<int> CollectMacroSlots();
+  // 24. Writes the key table for the given assignments. Base: 0.
+  virtual int32_t WriteKeyAssignments(const std::vector<data::KeyEntry>& keys);
+  // 25. Writes the profile's key table. Base: 0.
+  virtual int32_t WriteProfileKeyTable(int32_t profile);
+  // 26. Uploads the listed macros. Base: 0.
+  virtual int32_t UploadMacros(const std::vector<int>& macroSlots);
+  // 27. Writes the settings record of `profile` (value, flag and screen size as the kind
+  //     needs them). Base: 0.
+  virtual int32_t WriteDeviceSettings(int32_t profile, int32_t value, int32_t flag,
+                                      int32_t screenWidth, int32_t screenHeight);
+  // 28. Loads the name lists the page shows (macro names, lighting mode names). No-op.
+  virtual void LoadNameLists();
+  // 29. Replaces the key map.
+  virtual void SetKeyMap(const std::map<int, int>& map);
+  // 30. Decays the intensity of key `keyIndex` by one step of the fade rule of `mode`.
+  virtual void KeyFadeStep(int keyIndex, int mode);
+  // 31. For ring positions 0-8 that are non-zero, key 0-8 gets intensity 255.
+  virtual void KeyFlashFromRing();
+  // 32. Rotates the ring by one: towards the end (last byte to the front) when direction is
+  //     non-zero, towards the front (first byte to the end) when it is 0.
+  virtual void RotateRing(int direction);
+  // 33. Zeroes the intensities and the ring.
+  virtual void ClearKeyEffects();
+  // 34. Stores the type and switches the page's function tabs.
+  virtual void SetFunctionPage(int32_t type);
+  // 35.
+  virtual int32_t GetFunctionPage() const;
+  // 36. Points the profile model at the user's files and loads them. No-op.
+  virtual void LoadProfileFiles();
+  // 37. Base: empty.
+  virtual std::string GetProfileName() const;
+  // 38. Stores the profile model to its file. No-op.
+  virtual void SaveProfileData();
+  // 39, 40. The kind ordinal from the option table.
+  virtual void SetKindOrdinal(int32_t ordinal);
+  virtual int32_t GetKindOrdinal() const;
+  // 41. Stores the effect parameters (see EffectParams for the word layout).
+  virtual void SetEffectParams(uint32_t w1, uint32_t w2, uint32_t w3, uint32_t w4);
+  // 42. Stores the audio-lighting record and shows it on the lighting panel.
+  virtual void SetAudioLightInfo(uint32_t w1, uint32_t w2, uint8_t flags);
+  // 43. Reads the record back from the lighting panel (when there is one), stores and returns it.
+  virtual data::AudioLightWords GetAudioLightInfo();
+  // 44. Stores the selected key index.
+  virtual void SetSelection(int32_t index);
+  // 45, 46. Audio data from the main window's audio lighting. No-op.
+  virtual void FeedAudioSpectrum(const int32_t* samples, int count);
+  virtual void FeedAudioLevels(const int32_t* values, int count);
+
+  // ---------------------------------------------------------------------------------------
+  // Configuration, called by the device manager in this order: SetLayoutPath, SetMainWindow,
+  // SetKeyCount, SetLedCount, SetKindIndex, SetPowerDisplay, SetLanguageName,
+  // SetDeviceKindName, SetPowerPanel, SetIdentity, SetKindOrdinal, SetLightPrefix, InitPage.
+  void SetLayoutPath(std::string_view path) { layoutPath_ = std::string(path); }
+  void SetMainWindow(ui::WindowHandle window) { mainWindow_ = window; }
+  // Sizes the key-button array (negative counts as 0); entries start empty.
+  void SetKeyCount(int32_t count);
+  // Sizes the light-button array and the LED state (negative counts as 0); entries start empty.
+  void SetLedCount(int32_t count);
+  void SetKindIndex(int32_t index) { kindIndex_ = index; }
+  // Also keeps the power panel's "device_power_Layout" visible exactly while the flag is set.
+  void SetPowerDisplay(int32_t flag);
+  void SetLanguageName(std::string_view name) { languageName_ = std::string(name); }
+  void SetDeviceKindName(std::string_view name) { deviceKindName_ = std::string(name); }
+  void SetLightPrefix(std::string_view prefix) { lightPrefix_ = std::string(prefix); }
+  // The page's power panel (nullptr: none); shows or hides its "device_power_Layout" by the
+  // power-display flag.
+  void SetPowerPanel(CMpDevicePowerUI* panel);
+  // The live slot the device was attached to; its type and role are kept as well.
+  void SetIdentity(const device::DeviceSlot& slot);
+  // The selector tab (set by the tab when it is linked to this page).
+  void SetSelectorTab(ui::CControlUI* tab) { selectorTab_ = tab; }
+  // The lighting panel of the page (found by the device classes).
+  void SetLightPanel(ILightControlPanel* panel) { lightPanel_ = panel; }
+
+  // Whether this program drives the lighting. Turning it on for a keyboard also sends the
+  // host-lighting command.
+  void SetHostLighting(int32_t flag);
+  void SetWindowActive(int32_t flag) { windowActive_.store(flag); }
+  // Stored only when the device has the power-display flag.
+  void SetWindowHidden(int32_t flag);
+
+  // ---------------------------------------------------------------------------------------
+  // Getters.
+  const std::string& GetLayoutPath() const { return layoutPath_; }
+  ui::WindowHandle GetMainWindow() const { return mainWindow_; }
+  int32_t GetKeyCount() const { return keyCount_; }
+  int32_t GetLedCount() const { return ledCount_; }
+  int32_t GetKindIndex() const { return kindIndex_; }
+  int32_t GetPowerDisplay() const { return powerDisplay_; }
+  const std::string& GetLanguageName() const { return languageName_; }
+  const std::string& GetDeviceKindName() const { return deviceKindName_; }
+  const std::string& GetLightPrefix() const { return lightPrefix_; }
+  CMpDevicePowerUI* GetPowerPanel() const { return powerPanel_; }
+  const device::DeviceSlot& GetIdentity() const { return identity_; }
+  int32_t GetDeviceType() const { return deviceType_; }
+  int32_t GetDeviceRole() const { return deviceRole_; }
+  ui::CControlUI* GetSelectorTab() const { return selectorTab_; }
+  ILightControlPanel* GetLightPanel() const { return lightPanel_; }
+  CSelectPanelUI* GetSelectPanel() const { return selectPanel_; }
+  int32_t GetHostLighting() const { return hostLighting_.load(); }
+  int32_t GetWindowActive() const { return windowActive_.load(); }
+  int32_t GetWindowHidden() const { return windowHidden_.load(); }
+  int32_t GetSelection() const { return selection_; }
+  device::DeviceChannel& CommandChannel() { return commandChannel_; }
+  device::DeviceChannel& EventChannel() { return eventChannel_; }
+  EffectParams GetEffectParams() const;
+  // The four words as SetEffectParams takes them (for read-change-write by the main window).
+  data::LightInfoWords GetEffectWords() const;
+
+  // Bound controls; nullptr for an index without a control or outside the array.
+  CDeviceKeyButtonUI* KeyButton(int index) const;
+  CDeviceKeyButtonUI* LightButton(int index) const;
+  int KeyButtonSlots() const { return static_cast<int>(keyButtons_.size()); }
+  int LightButtonSlots() const { return static_cast<int>(lightButtons_.size()); }
+
+  // Key-effect buffer access (0 outside the ranges; writes outside are ignored).
+  uint8_t KeyIntensity(int keyIndex) const;
+  void SetKeyIntensity(int keyIndex, uint8_t value);
+  uint8_t RingByte(int position) const;
+  void SetRingByte(int position, uint8_t value);
+  const std::map<int, int>& KeyMap() const { return keyMap_; }
+
+  // ---------------------------------------------------------------------------------------
+  // Data paths. The program's "DefaultData" folder + kind name + ".Json".
+  std::string DefaultDataPath() const;
+  // The user's data folder for this kind (created level by level), with a trailing "/".
+  std::string UserDataFolder() const;
+
+  // Worker threads of the device (listeners, preview): starts `routine` with this device as the
+  // start block's owner; a running worker is stopped first.
+  bool StartWorker(plat::Worker& worker, plat::Worker::Routine routine);
+  // Signals the stop event and waits up to waitMs (the outcome is logged by the worker).
+  plat::Worker::StopResult StopWorker(plat::Worker& worker, uint32_t waitMs);
+
+  // The clock the blink effects measure with (milliseconds, wrapping). Tests replace it.
+  void SetTickSource(std::function<uint32_t()> source);
+
+  // ---------------------------------------------------------------------------------------
+  // INotifyUI: only notifications from controls inside this page, dispatched through the
+  // page's message map.
+  void Notify(ui::TNotifyUI& msg) override;
+
+ protected:
+  // Whether the control lies inside this page (a descendant; the page itself is not).
+  bool IsOwnControl(const ui::CControlUI* control) const;
+  uint32_t Ticks() const;
+  // Adds the page to its window's notifiers (the device classes do this in InitPage); the
+  // destructor removes it again.
+  void RegisterAsNotifier();
+  void SetLed(int index, const LedState& led);
+  // Every LED of the state gets the same value (effect steps).
+  void FillLeds(const LedState& led);
+  // The profile data object of the device class (nullptr until a class binds one).
+  data::CBasicProfiledata* ProfileData() const { return profileData_; }
+  void BindProfileData(data::CBasicProfiledata* profile) { profileData_ = profile; }
+
+  // --- links to other UI objects
+  ILightControlPanel* lightPanel_ = nullptr;
+  ui::CControlUI* profilePanel_ = nullptr;  // bound by the device classes
+  CSelectPanelUI* selectPanel_ = nullptr;   // the page's key picture, found by InitPage
+  ui::CControlUI* selectorTab_ = nullptr;
+  CMpDevicePowerUI* powerPanel_ = nullptr;
+  ui::CTabLayoutUI* functionSwitch_ = nullptr;     // "device_function_switch", cached
+  ui::CTabLayoutUI* keyFunctionSwitch_ = nullptr;  // "device_key_function_switch", cached
+
+  // --- page description
+  std::string layoutPath_;
+  std::string languageName_;    // the user's language, copied from the main window
+  std::string lightPrefix_;     // names the user's lighting file (prefix + ".config")
+  std::string deviceKindName_;  // "mouse", "keyboard", "MousePad" or "HD": data folder and file
+
+  int32_t keyCount_ = 0;
+  int32_t ledCount_ = 0;
+  int32_t kindIndex_ = -1;    // option row index
+  int32_t selection_ = -1;    // selected key index
+  int32_t functionPage_ = 1;  // function page type
+
+  std::vector<CDeviceKeyButtonUI*> keyButtons_;    // one per key
+  std::vector<CDeviceKeyButtonUI*> lightButtons_;  // one per LED
+
+  // Two integer maps the device classes fill, and the key map SetKeyMap replaces.
+  std::map<int, int> firstMap_;
+  std::map<int, int> secondMap_;
+  std::map<int, int> keyMap_;
+
+  // LED state, one packed word per LED: red | green << 8 | blue << 16 | brightness << 24.
+  std::unique_ptr<std::atomic<uint32_t>[]> leds_;
+
+  // Effect parameter words (see EffectParams).
+  std::atomic<uint32_t> effectWord1_{0};
+  std::atomic<uint32_t> effectWord2_{0};
+  std::atomic<uint32_t> effectWord3_{0};
+  std::atomic<uint32_t> effectWord4_{0};
+
+  // Documents and locks for the device classes: their lighting step list and per-LED entries.
+  Json::Value documents_[3];
+  std::mutex stepListLock_;
+  std::mutex ledEntryLock_;
+
+  std::atomic<int32_t> hostLighting_{1};   // frames are sent only while set
+  std::atomic<int32_t> windowActive_{1};   // the main window is the active window
+
+  // Effect animation state (preview thread).
+  uint8_t phase_ = 0;
+  uint8_t colorIndex_ = 0;
+  uint8_t blinkOn_ = 0;
+  uint32_t lastBlinkTick_ = 0;
+
+  // Key-effect buffer: one intensity per key index, and the ring.
+  std::array<std::atomic<uint8_t>, kKeyEffectCount> keyIntensity_{};
+  std::array<std::atomic<uint8_t>, kRingSize> ring_{};
+
+  int32_t powerDisplay_ = 0;               // the page shows the power panel
+  std::atomic<int32_t> windowHidden_{0};   // power status is not read while set
+  std::string auxText_;                    // set by the device classes
+
+  // Identity.
+  device::DeviceSlot identity_;
+  int32_t deviceType_ = 0;
+  int32_t deviceRole_ = 0;
+
+  int32_t kindOrdinal_ = 0;
+  data::AudioLightRecord audioLight_;
+
+  ui::WindowHandle mainWindow_ = ui::kNullWindow;
+
+ private:
+  device::DeviceChannel commandChannel_;  // cable and receiver command interfaces
+  device::DeviceChannel eventChannel_;    // cable and receiver event interfaces (listeners)
+  data::CBasicProfiledata* profileData_ = nullptr;
+  std::function<uint32_t()> tickSource_;
+  ui::CPaintManagerUI* notifierManager_ = nullptr;
+};
+
+}  // namespace devices

@@ -1,0 +1,19 @@
+// What a device object needs of its page's lighting panel. The panel class lives with the
+// editors (above this library), so the device talks to it through this interface; the panel
+// implements it and the device classes find it among the page's controls.
+#pragma once
+
+#include "data/profile_records.h"
+
+namespace devices {
+
+class ILightControlPanel {
+ public:
+  virtual ~ILightControlPanel() = default;
+  // Shows the audio-lighting record.
+  virtual void SetAudioLightInfo(const data::AudioLightRecord& record) = 0;
+  // The record as the user has set it on the panel.
+  virtual data::AudioLightRecord GetAudioLightInfo() const = 0;
+};
+
+}  // namespace devices
