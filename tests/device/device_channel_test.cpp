@@ -436,9 +436,14 @@ TEST_F(ChannelTest, HeadsetKeepsTheInitialChunkSize) {
   ASSERT_EQ(channel.CmdWriteBlock(record, 21, 0), kResultOk);
   uint8_t frame[39] = {};
   ASSERT_EQ(channel.CmdLightFrame(frame, 39), kResultOk);
+  // The LED planes go out as 17-byte output reports beside the command reports.
+  uint8_t led[17] = {0xFF, 0x22, 0xAA, 0x00, 1, 2, 3, 4, 5, 6, 7};
+  ASSERT_TRUE(channel.CableInterface().SetOutputReport(led, sizeof led));
   const sim::DeviceMemory memory = Memory("headset");
   EXPECT_EQ(0, std::memcmp(memory.settings.data(), record, 21));
   EXPECT_EQ(memory.lightFrameReports, 2u);  // 24 + 15
+  ASSERT_EQ(memory.ledReports.size(), 1u);
+  EXPECT_EQ(memory.ledReports[0], std::vector<uint8_t>(led, led + 17));
 }
 
 TEST_F(ChannelTest, MouseRecoilUsesFixedChunksInEveryMode) {
@@ -457,6 +462,37 @@ TEST_F(ChannelTest, MouseRecoilUsesFixedChunksInEveryMode) {
   std::vector<int> lengths;
   for (const auto& r : Requests("mouse", kCmdWriteRecoil)) lengths.push_back(r.length);
   EXPECT_EQ(lengths, (std::vector<int>{56, 56, 18}));
+}
+
+}  // namespace
+}  // namespace device
+
+namespace device {
+namespace {
+
+// What the event listeners rely on: a usage sent by the device arrives on the event collection
+// and is the first usage of the first input item after decoding.
+TEST_F(ChannelTest, EventReportsCarryTheirUsage) {
+  HidInterface events;
+  ASSERT_TRUE(events.OpenInterface(
+      devtest::VhidPath("keyboard", sim::kKeyboardVendorId, sim::kKeyboardProductId, 1, 3), true,
+      true, true, false));
+  for (uint16_t usage : {0x0401, 0x0402, 0x1123}) {
+    SCOPED_TRACE(usage);
+    ASSERT_EQ(simulator_->SendEvent("keyboard", usage), "");
+    uint8_t report[64] = {};
+    uint32_t got = 0;
+    ASSERT_EQ(events.ReadReport(report, sizeof report, &got, 1000), 1);
+    ASSERT_TRUE(events.UnpackInputReport(report, got));
+    ASSERT_FALSE(events.InputItems().empty());
+    ASSERT_FALSE(events.InputItems()[0].usages.empty());
+    EXPECT_EQ(events.InputItems()[0].usages[0], usage);
+  }
+  // Command replies on the same node do not reach the event collection.
+  EXPECT_EQ(channel_.CmdBegin(), kResultOk);
+  uint8_t report[64];
+  uint32_t got = 0;
+  EXPECT_EQ(events.ReadReport(report, sizeof report, &got, 100), 0);
 }
 
 }  // namespace
