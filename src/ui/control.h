@@ -114,6 +114,9 @@ class CControlUI {
   // Current rectangle in window pixels, set by the parent's layout.
   const Rect& GetPos() const { return rcItem_; }
   virtual void SetPos(const Rect& rc, bool needInvalidate = true);
+  // Whether a context request over the control sends "menu" ("menu" attribute).
+  bool IsContextMenuUsed() const { return contextMenu_; }
+  void SetContextMenuUsed(bool on) { contextMenu_ = on; }
   // Outer margin used by the parent's layout ("padding" attribute).
   Rect GetPadding() const { return padding_; }
   void SetPadding(const Rect& padding);
@@ -176,7 +179,8 @@ class CControlUI {
   // is malformed or holds an unknown attribute (all known ones are still applied).
   bool ApplyAttributeList(std::string_view list);
 
-  // --- painting (the fixed order; override a step, not DoPaint)
+  // --- painting (the fixed order; override a step, not DoPaint). The fore image is drawn right
+  // after the status images.
   virtual void DoPaint(IRender& render, const Rect& rcPaint);
   virtual void PaintBkColor(IRender& render);
   virtual void PaintBkImage(IRender& render);
@@ -211,6 +215,7 @@ class CControlUI {
   bool focused_ = false;
   bool float_ = false;
   bool resourceText_ = false;
+  bool contextMenu_ = false;  // "menu": a context request sends "menu"
   bool updateNeeded_ = true;
   bool initialised_ = false;
   Color bkColor_ = 0;

@@ -96,7 +96,6 @@ class CListContainerElementUI : public CHorizontalLayoutUI, public IListItemUI {
   bool IsSelected() const override { return selected_; }
   bool Select(bool select = true) override;
   bool IsHot() const override { return hot_; }
-  bool IsContextMenuUsed() const { return contextMenu_; }
 
   bool Activate() override;
   Size EstimateSize(Size available) override;
@@ -113,7 +112,6 @@ class CListContainerElementUI : public CHorizontalLayoutUI, public IListItemUI {
   int index_ = -1;
   bool selected_ = false;
   bool hot_ = false;
-  bool contextMenu_ = false;
 };
 
 class CListUI : public CVerticalLayoutUI, public IListOwnerUI {

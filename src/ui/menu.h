@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "ui/list.h"
 #include "ui/window.h"
 
 namespace ui {

@@ -111,6 +111,8 @@ class CPaintManagerUI {
   bool SetTimer(CControlUI* control, uint32_t id, uint32_t elapseMs);
   bool KillTimer(CControlUI* control, uint32_t id);
   void KillTimers(CControlUI* control);
+  // Kills the timers of every control of the window (at destruction).
+  void RemoveAllTimers();
 
   // --- notifications
   bool AddNotifier(INotifyUI* notifier);
@@ -177,6 +179,7 @@ class CPaintManagerUI {
 
  private:
   friend class PaintScheduler;
+  void DeliverNotify(TNotifyUI& msg);
 
   CWindowWnd* window_ = nullptr;
   std::string name_;
@@ -198,6 +201,9 @@ class CPaintManagerUI {
   Size roundCorner_;
   Size clientSize_;
   Rect caption_;
+  std::vector<TNotifyUI> asyncNotify_;
+  std::vector<CControlUI*> cleanup_;
+  std::shared_ptr<bool> alive_;  // posted tasks check it before touching the manager
 };
 
 }  // namespace ui

@@ -54,7 +54,10 @@ struct ImageTint {
 struct ImageDraw {
   Rect dest;            // target rectangle in the window
   Rect source;          // part of the picture; empty = the whole picture
-  Rect corner;          // 9-slice insets of the source (left, top, right, bottom); 0 = plain stretch
+  // 9-slice insets of the source in picture pixels (left, top, right, bottom); all 0 = plain
+  // stretch. On the destination the same insets are used scaled by Dpi()/96, so corners keep
+  // their look; the middle parts stretch (or tile).
+  Rect corner;
   uint8_t fade = 255;   // overall opacity
   bool xtiled = false;  // repeat horizontally instead of stretching
   bool ytiled = false;  // repeat vertically instead of stretching

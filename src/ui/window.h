@@ -91,6 +91,12 @@ class CWindowWnd : public INativeWindowSink {
   LResult DispatchMessage(uint32_t message, WParam wParam, LParam lParam);
   bool IsBeingDestroyed() const { return destroying_; }
 
+ protected:
+  // The next destruction does not call OnFinalMessage (destructors use it).
+  void SkipFinalMessage() { skipFinal_ = true; }
+
+ public:
+
   // --- INativeWindowSink (the default hands input to nothing; WindowImplBase routes it)
   void OnNativePaint(IRender& render, const Rect& dirty) override;
   void OnNativeResize(Size clientSize) override;
@@ -106,10 +112,15 @@ class CWindowWnd : public INativeWindowSink {
   NativeWindowId native_ = 0;
   std::string title_;
   uint32_t style_ = 0;
+  struct ModalState {
+    bool ended = false;
+    int result = kIdCancel;
+  };
   bool modal_ = false;
-  bool modalEnded_ = false;
+  ModalState* modalState_ = nullptr;  // lives on ShowModal's stack
   int modalResult_ = kIdCancel;
   bool destroying_ = false;
+  bool skipFinal_ = false;
 };
 
 // The usual window: its controls come from a layout file; its notifications go through the

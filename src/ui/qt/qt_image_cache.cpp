@@ -159,7 +159,47 @@ const QImage* ImageCache::Tinted(const QtImage& picture, bool hiRes, const QRect
   return &tinted_.emplace(key, std::move(entry)).first->second.image;
 }
 
+size_t ImageCache::ScaledKeyHash::operator()(const ScaledKey& k) const {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](uint64_t v) {
+    h ^= v;
+    h *= 1099511628211ull;
+  };
+  mix(k.serial * 2 + k.hiRes);
+  mix((uint64_t(uint32_t(k.sx)) << 32) | uint32_t(k.sy));
+  mix((uint64_t(uint32_t(k.sw)) << 32) | uint32_t(k.sh));
+  mix((uint64_t(uint32_t(k.dw)) << 32) | uint32_t(k.dh));
+  mix((uint64_t(uint32_t(k.cl)) << 32) | uint32_t(k.ct));
+  mix((uint64_t(uint32_t(k.cr)) << 32) | uint32_t(k.cb));
+  mix((uint64_t(uint32_t(k.cornerScale1000)) << 1) | k.hole);
+  mix((uint64_t(k.tintColor) << 8) | k.brightness);
+  mix(k.mask);
+  return static_cast<size_t>(h);
+}
+
+const QImage& ImageCache::Scaled(const ScaledKey& key, const std::function<QImage()>& make) {
+  auto it = scaled_.find(key);
+  if (it != scaled_.end()) {
+    scaledLru_.splice(scaledLru_.begin(), scaledLru_, it->second.lru);
+    return it->second.image;
+  }
+  QImage image = make();
+  const qint64 pixels = qint64(image.width()) * image.height();
+  while (!scaledLru_.empty() && scaledPixels_ + pixels > kMaxScaledTotalPixels) {
+    auto old = scaled_.find(scaledLru_.back());
+    scaledPixels_ -= qint64(old->second.image.width()) * old->second.image.height();
+    scaled_.erase(old);
+    scaledLru_.pop_back();
+  }
+  scaledLru_.push_front(key);
+  scaledPixels_ += pixels;
+  return scaled_.emplace(key, ScaledEntry{std::move(image), scaledLru_.begin()}).first->second.image;
+}
+
 void ImageCache::Clear() {
+  scaled_.clear();
+  scaledLru_.clear();
+  scaledPixels_ = 0;
   images_.clear();
   tinted_.clear();
   lru_.clear();

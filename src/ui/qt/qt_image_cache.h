@@ -11,6 +11,7 @@
 #include <QRect>
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -80,6 +81,28 @@ class ImageCache {
   // picture when hiRes (the rectangle then in @2x pixels). Cached.
   const QImage* Tinted(const QtImage& image, bool hiRes, const QRect& source, const ImageTint& tint);
 
+  // A drawing of a picture at one destination size (stretched, nine-sliced, tinted), kept so
+  // the next paint of the same drawing is one unscaled copy. `make` renders it on a miss.
+  struct ScaledKey {
+    uint64_t serial;
+    bool hiRes;
+    int sx, sy, sw, sh;       // source rectangle
+    int dw, dh;               // destination size
+    int cl, ct, cr, cb;       // corner insets
+    int cornerScale1000;      // corner scale x 1000
+    bool hole;
+    uint32_t tintColor;       // 0xFF000000 for no tint
+    uint8_t brightness;
+    uint32_t mask;
+    bool operator==(const ScaledKey&) const = default;
+  };
+  // Drawings up to this many pixels are kept; bigger ones are drawn directly each time.
+  static constexpr qint64 kMaxScaledPixels = 320 * 320;
+  // Total pixels of kept drawings before the least recently used ones are dropped.
+  static constexpr qint64 kMaxScaledTotalPixels = 8 << 20;
+  const QImage& Scaled(const ScaledKey& key, const std::function<QImage()>& make);
+  size_t ScaledCount() const { return scaled_.size(); }
+
   void Clear();
   size_t LoadedCount() const { return images_.size(); }
   size_t TintedCount() const { return tinted_.size(); }
@@ -106,7 +129,18 @@ class ImageCache {
     std::list<TintKey>::iterator lru;
   };
 
+  struct ScaledKeyHash {
+    size_t operator()(const ScaledKey& key) const;
+  };
+  struct ScaledEntry {
+    QImage image;
+    std::list<ScaledKey>::iterator lru;
+  };
+
   std::unordered_map<std::string, std::shared_ptr<QtImage>> images_;  // null: failed load
+  std::unordered_map<ScaledKey, ScaledEntry, ScaledKeyHash> scaled_;
+  std::list<ScaledKey> scaledLru_;  // most recent first
+  qint64 scaledPixels_ = 0;
   std::unordered_map<TintKey, TintEntry, TintKeyHash> tinted_;
   std::list<TintKey> lru_;  // most recent first
   uint64_t nextSerial_ = 1;

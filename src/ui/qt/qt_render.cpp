@@ -197,10 +197,39 @@ void QtRender::DrawImage(const IImage& image, const ImageDraw& draw) {
   const QRectF dest(ToQRect(draw.dest));
   const bool stretched = std::abs(dest.width() - source.width()) > 0.5 ||
                          std::abs(dest.height() - source.height()) > 0.5;
+  const QMargins corner(draw.corner.left * unit, draw.corner.top * unit, draw.corner.right * unit,
+                        draw.corner.bottom * unit);
+  const bool tiled = draw.xtiled || draw.ytiled;
+  const qint64 destPixels = qint64(draw.dest.Width()) * draw.dest.Height();
+  if (!tiled && stretched && destPixels <= ImageCache::kMaxScaledPixels) {
+    // Stretching and slicing cost far more than a copy: keep the drawing at this size.
+    ImageCache::ScaledKey key{picture->serial(), hiRes, source.x(), source.y(), source.width(), source.height(),
+                              draw.dest.Width(), draw.dest.Height(), corner.left(), corner.top(), corner.right(),
+                              corner.bottom(), static_cast<int>(std::lround(scale / unit * 1000)), draw.hole,
+                              draw.tint.on ? (draw.tint.color & 0xFFFFFFu) : 0xFF000000u,
+                              draw.tint.on ? draw.tint.brightness : uint8_t(0), draw.mask};
+    const QImage& made = images_.Scaled(key, [&] {
+      QImage out(draw.dest.Width(), draw.dest.Height(), QImage::Format_ARGB32_Premultiplied);
+      out.fill(Qt::transparent);
+      QPainter p(&out);
+      p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+      DrawNineSlice(p, *drawn, source, QRectF(0, 0, out.width(), out.height()), corner, scale / unit, draw.hole);
+      return out;
+    });
+    if (draw.fade < 255) {
+      const qreal opacity = painter_.opacity();
+      painter_.setOpacity(opacity * draw.fade / 255.0);
+      painter_.drawImage(QPoint(draw.dest.left, draw.dest.top), made);
+      painter_.setOpacity(opacity);
+    } else {
+      painter_.drawImage(QPoint(draw.dest.left, draw.dest.top), made);
+    }
+    return;
+  }
   painter_.save();
   if (draw.fade < 255) painter_.setOpacity(painter_.opacity() * draw.fade / 255.0);
   painter_.setRenderHint(QPainter::SmoothPixmapTransform, stretched);
-  if (draw.xtiled || draw.ytiled) {
+  if (tiled) {
     painter_.setClipRect(dest, Qt::IntersectClip);
     // One tile is the source at the window's scale.
     const double tileW = draw.xtiled ? std::max(1.0, std::round(source.width() * scale / unit)) : dest.width();
@@ -211,8 +240,6 @@ void QtRender::DrawImage(const IImage& image, const ImageDraw& draw) {
       }
     }
   } else {
-    const QMargins corner(draw.corner.left * unit, draw.corner.top * unit, draw.corner.right * unit,
-                          draw.corner.bottom * unit);
     DrawNineSlice(painter_, *drawn, source, dest, corner, scale / unit, draw.hole);
   }
   painter_.restore();

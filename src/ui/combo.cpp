@@ -1,0 +1,328 @@
+#include "ui/combo.h"
+
+#include <algorithm>
+
+#include "ui/attributes.h"
+#include "ui/paint_manager.h"
+#include "ui/scrollbar.h"
+#include "ui/window.h"
+
+namespace ui {
+
+namespace {
+
+// The drop list's container: shows the combo's rows without owning them.
+class DropListLayout : public CVerticalLayoutUI {
+ public:
+  DropListLayout() {
+    SetDelayedDestroy(false);
+    EnableScrollBar(true, false);
+  }
+  ~DropListLayout() override { items_.clear(); }
+  // Gives the rows back without deleting them.
+  void ReleaseRows() { items_.clear(); }
+};
+
+}  // namespace
+
+// The drop list: a popup toolkit window below the combo holding its rows while open.
+class CComboWnd : public CWindowWnd {
+ public:
+  explicit CComboWnd(CComboUI* owner) : owner_(owner) {}
+
+  std::string GetWindowClassName() const override { return "ComboWnd"; }
+
+  bool Open() {
+    CPaintManagerUI* ownerManager = owner_->GetManager();
+    CWindowWnd* ownerWindow = ownerManager ? ownerManager->GetWindow() : nullptr;
+    if (!ownerWindow) return false;
+    pm_.GetDPIObj()->SetDPI(ownerManager->GetDPI());
+    const CDPI& dpi = *ownerManager->GetDPIObj();
+    Rect screen = ownerWindow->GetWindowRect();
+    Rect combo = owner_->GetPos();
+    int rowHeight = dpi.Scale(owner_->GetListInfo()->itemHeight > 0
+                                  ? owner_->GetListInfo()->itemHeight : 24);
+    int rows = std::min(owner_->GetCount(), owner_->GetVisibleItems());
+    Size box = owner_->GetDropBoxSize();
+    int cx = box.cx > 0 ? dpi.Scale(box.cx) : combo.Width();
+    int cy = box.cy > 0 ? dpi.Scale(box.cy) : std::max(1, rows) * rowHeight + 2;
+    Rect rc{screen.left + combo.left, screen.top + combo.bottom, 0, 0};
+    rc.right = rc.left + cx;
+    rc.bottom = rc.top + cy;
+    return Create(ownerWindow->GetHWND(), "", kWsPopup, kWsExToolWindow, rc) != kNullWindow;
+  }
+
+  LResult HandleMessage(uint32_t message, WParam wParam, LParam lParam) override {
+    if (message == kWmCreate) {
+      pm_.Init(this, "ComboWnd");
+      layout_ = new DropListLayout();
+      layout_->SetBkColor(0xFFFFFFFF);
+      layout_->SetBorderColor(0xFF808080);
+      layout_->SetBorderSize(1);
+      layout_->SetInset(Rect{1, 1, 1, 1});
+      pm_.AttachDialog(layout_);
+      for (int i = 0; i < owner_->GetCount(); ++i) layout_->Add(owner_->GetItemAt(i));
+      ShowWindow(true, true);
+      return 0;
+    }
+    if (message == kWmDestroy) {
+      // The rows go back to the combo and its window.
+      if (layout_) layout_->ReleaseRows();
+      CPaintManagerUI* ownerManager = owner_->GetManager();
+      for (int i = 0; i < owner_->GetCount(); ++i) {
+        owner_->GetItemAt(i)->SetManager(ownerManager, owner_, false);
+      }
+      owner_->OnDropWindowGone();
+      return 0;
+    }
+    return CWindowWnd::HandleMessage(message, wParam, lParam);
+  }
+
+  void OnFinalMessage(WindowHandle) override { delete this; }
+
+  void OnNativePaint(IRender& render, const Rect& dirty) override { pm_.Paint(render, dirty); }
+  void OnNativeResize(Size size) override { pm_.SetClientSize(size); }
+  void OnNativeMouse(const MouseInput& input) override {
+    pm_.HandleMouse(input);
+    // A click on a row chooses it and closes the list.
+    if (input.kind == MouseInput::Kind::kUp && input.button == MouseInput::Button::kLeft) {
+      Close(kIdOk);
+    }
+  }
+  void OnNativeKey(const KeyInput& input) override {
+    if (input.kind == KeyInput::Kind::kDown && (input.key == kKeyEscape || input.key == kKeyReturn)) {
+      Close(kIdCancel);
+      return;
+    }
+    if (input.kind == KeyInput::Kind::kDown) {
+      TEventUI event;
+      event.Type = UiEvent::kKeyDown;
+      event.chKey = input.key;
+      owner_->DoEvent(event);
+    }
+  }
+  void OnNativeActivate(bool active) override {
+    if (!active) Close(kIdCancel);
+  }
+
+ private:
+  CComboUI* owner_;
+  CPaintManagerUI pm_;
+  DropListLayout* layout_ = nullptr;
+};
+
+CComboUI::CComboUI() {
+  textPadding_ = Rect{4, 0, 4, 0};
+  SetDelayedDestroy(false);
+}
+
+CComboUI::~CComboUI() { CloseDropList(); }
+
+std::string_view CComboUI::GetClass() const { return "Combo"; }
+
+void CComboUI::Reindex() {
+  for (int i = 0; i < GetCount(); ++i) {
+    if (auto* item = dynamic_cast<IListItemUI*>(items_[i])) {
+      item->SetIndex(i);
+      item->SetOwner(this);
+    }
+  }
+}
+
+bool CComboUI::Add(CControlUI* control) { return AddAt(control, GetCount()); }
+
+bool CComboUI::AddAt(CControlUI* control, int index) {
+  if (!CContainerUI::AddAt(control, index)) return false;
+  if (curSel_ >= index) ++curSel_;
+  Reindex();
+  if (auto* item = dynamic_cast<IListItemUI*>(control)) {
+    if (item->IsSelected() && curSel_ < 0) curSel_ = GetItemIndex(control);
+  }
+  return true;
+}
+
+bool CComboUI::Remove(CControlUI* control, bool doNotDestroy) {
+  int index = GetItemIndex(control);
+  return index >= 0 && RemoveAt(index, doNotDestroy);
+}
+
+bool CComboUI::RemoveAt(int index, bool doNotDestroy) {
+  CControlUI* control = GetItemAt(index);
+  if (!control) return false;
+  CloseDropList();
+  if (auto* item = dynamic_cast<IListItemUI*>(control)) {
+    item->SetOwner(nullptr);
+    item->Select(false);
+  }
+  if (!CContainerUI::RemoveAt(index, doNotDestroy)) return false;
+  if (index == curSel_) curSel_ = -1;
+  else if (index < curSel_) --curSel_;
+  Reindex();
+  Invalidate();
+  return true;
+}
+
+void CComboUI::RemoveAll() {
+  CloseDropList();
+  curSel_ = -1;
+  for (CControlUI* control : items_) {
+    if (auto* item = dynamic_cast<IListItemUI*>(control)) item->SetOwner(nullptr);
+  }
+  CContainerUI::RemoveAll();
+  Invalidate();
+}
+
+bool CComboUI::SelectItem(int index, bool takeFocus, bool triggerEvent) {
+  (void)takeFocus;
+  if (index == curSel_) return true;
+  IListItemUI* next = nullptr;
+  if (index >= 0) {
+    next = dynamic_cast<IListItemUI*>(GetItemAt(index));
+    if (!next) return false;
+  }
+  int old = curSel_;
+  if (auto* previous = dynamic_cast<IListItemUI*>(GetItemAt(old))) previous->Select(false);
+  curSel_ = index;
+  if (next) next->Select(true);
+  Invalidate();
+  if (triggerEvent) Notify(NotifyType::kItemSelect, static_cast<WParam>(curSel_), old);
+  return true;
+}
+
+void CComboUI::DoEvent(TEventUI& event) {
+  switch (event.Type) {
+    case UiEvent::kButtonDown:
+      if (IsEnabled()) {
+        buttonState_ |= 0x2;
+        Invalidate();
+      }
+      return;
+    case UiEvent::kButtonUp:
+      if (buttonState_ & 0x2) {
+        buttonState_ &= ~0x2u;
+        Invalidate();
+        if (rcItem_.Contains(event.ptMouse)) Activate();
+      }
+      return;
+    case UiEvent::kKeyDown:
+      if (event.chKey == kKeyUp && curSel_ > 0) {
+        SelectItem(curSel_ - 1, false, true);
+        return;
+      }
+      if (event.chKey == kKeyDown && curSel_ + 1 < GetCount()) {
+        SelectItem(curSel_ + 1, false, true);
+        return;
+      }
+      break;
+    case UiEvent::kScrollWheel: {
+      if (!IsEnabled()) break;
+      int delta = static_cast<int>(static_cast<intptr_t>(event.wParam));
+      int next = curSel_ + (delta > 0 ? -1 : 1);
+      if (next >= 0 && next < GetCount()) SelectItem(next, false, true);
+      return;
+    }
+    case UiEvent::kMouseEnter:
+      buttonState_ |= 0x1;
+      Invalidate();
+      return;
+    case UiEvent::kMouseLeave:
+      buttonState_ &= ~0x1u;
+      Invalidate();
+      return;
+    default:
+      break;
+  }
+  CControlUI::DoEvent(event);
+}
+
+std::string CComboUI::GetText() const {
+  CControlUI* selected = GetItemAt(curSel_);
+  return selected ? selected->GetText() : std::string();
+}
+
+bool CComboUI::Activate() {
+  if (!CControlUI::Activate()) return false;
+  if (dropWnd_) return true;
+  Notify(NotifyType::kDropDown);
+  auto* wnd = new CComboWnd(this);
+  dropWnd_ = wnd;
+  if (!wnd->Open()) {
+    dropWnd_ = nullptr;
+    delete wnd;
+    return false;
+  }
+  return true;
+}
+
+void CComboUI::CloseDropList() {
+  if (!dropWnd_) return;
+  CComboWnd* wnd = dropWnd_;
+  wnd->DestroyWindow();  // gives the rows back and deletes itself
+  dropWnd_ = nullptr;
+}
+
+bool CComboUI::SetAttribute(std::string_view name, std::string_view value) {
+  auto is = [&](const char* key) { return EqualsNoCase(name, key); };
+  if (SetListInfoAttribute(&info_, name, value)) return true;
+  if (is("visibleitems")) {
+    std::optional<int> v = ParseInt(value);
+    if (!v || *v <= 0) return false;
+    SetVisibleItems(*v);
+    return true;
+  }
+  if (is("dropboxsize")) {
+    std::optional<Size> size = ParseSize(value);
+    if (!size) return false;
+    SetDropBoxSize(*size);
+    return true;
+  }
+  if (is("textpadding")) {
+    std::optional<Rect> rc = ParseRect(value);
+    if (!rc) return false;
+    textPadding_ = *rc;
+    return true;
+  }
+  if (is("font")) {
+    std::optional<int> v = ParseInt(value);
+    if (!v) return false;
+    font_ = *v;
+    return true;
+  }
+  if (is("textcolor")) {
+    std::optional<Color> c = ParseColor(value);
+    if (!c) return false;
+    textColor_ = *c;
+    return true;
+  }
+  if (is("normalimage")) { normalImage_ = std::string(value); return true; }
+  if (is("hotimage")) { hotImage_ = std::string(value); return true; }
+  if (is("pushedimage")) { pushedImage_ = std::string(value); return true; }
+  if (is("disabledimage")) { disabledImage_ = std::string(value); return true; }
+  return CContainerUI::SetAttribute(name, value);
+}
+
+void CComboUI::SetPos(const Rect& rc, bool needInvalidate) {
+  // The rows are shown in the drop list, not inside the combo.
+  CControlUI::SetPos(rc, needInvalidate);
+}
+
+void CComboUI::DoPaint(IRender& render, const Rect& rcPaint) { CControlUI::DoPaint(render, rcPaint); }
+
+void CComboUI::PaintStatusImage(IRender& render) {
+  const std::string* image = &normalImage_;
+  if (!IsEnabled() && !disabledImage_.empty()) image = &disabledImage_;
+  else if ((buttonState_ & 0x2) && !pushedImage_.empty()) image = &pushedImage_;
+  else if ((buttonState_ & 0x1) && !hotImage_.empty()) image = &hotImage_;
+  if (!image->empty()) DrawImage(render, *image);
+}
+
+void CComboUI::PaintText(IRender& render) {
+  std::string text = GetText();
+  if (text.empty() || !manager_) return;
+  Color color = textColor_ ? textColor_ : manager_->GetDefaultFontColor();
+  if (!IsEnabled()) color = manager_->GetDefaultDisabledColor();
+  render.DrawText(rcItem_.Deflate(ScaleRect(textPadding_)), text, manager_->GetFontId(font_),
+                  OpaqueIfNoAlpha(color), kTextSingleLine | kTextVCenter);
+}
+
+}  // namespace ui
