@@ -182,6 +182,12 @@ void QtRender::DrawImage(const IImage& image, const ImageDraw& draw) {
 
   const QImage* drawn = &full;
   QImage keyed;
+  const bool tiledDraw = draw.xtiled || draw.ytiled;
+  if (draw.tint.on && !tiledDraw && draw.mask == 0 &&
+      qint64(draw.dest.Width()) * draw.dest.Height() <= ImageCache::kMaxScaledPixels) {
+    DrawTintedScaled(*picture, hiRes, source, draw);
+    return;
+  }
   if (draw.tint.on) {
     drawn = images_.Tinted(*picture, hiRes, source, draw.tint);
     if (!drawn) return;
@@ -243,6 +249,72 @@ void QtRender::DrawImage(const IImage& image, const ImageDraw& draw) {
     DrawNineSlice(painter_, *drawn, source, dest, corner, scale / unit, draw.hole);
   }
   painter_.restore();
+}
+
+ImageCache::ScaledKey QtRender::KeyFor(const QtImage& picture, bool hiRes, const QRect& source, const ImageDraw& draw,
+                                       uint32_t tintColor, uint8_t brightness) const {
+  const int unit = hiRes ? 2 : 1;
+  return {picture.serial(), hiRes, source.x(), source.y(), source.width(), source.height(),
+          draw.dest.Width(), draw.dest.Height(), draw.corner.left * unit, draw.corner.top * unit,
+          draw.corner.right * unit, draw.corner.bottom * unit,
+          static_cast<int>(std::lround(dpi_ / 96.0 / unit * 1000)), draw.hole, tintColor, brightness, draw.mask};
+}
+
+void QtRender::DrawTintedScaled(const QtImage& picture, bool hiRes, const QRect& source, const ImageDraw& draw) {
+  // The tinted drawing comes from the drawing's luminance at the destination size: scaling is
+  // done once per size, a new colour costs one table look-up per pixel.
+  const uint32_t color = draw.tint.color & 0xFFFFFFu;
+  const ImageCache::ScaledKey tintedKey = KeyFor(picture, hiRes, source, draw, color, draw.tint.brightness);
+  const QImage& tinted = images_.Scaled(tintedKey, [&] {
+    const ImageCache::ScaledKey lumaKey = KeyFor(picture, hiRes, source, draw, kLuminanceKey, 0);
+    const QImage& luma = images_.Scaled(lumaKey, [&] {
+      const int unit = hiRes ? 2 : 1;
+      const QImage& full = hiRes ? picture.hiRes() : picture.image();
+      QImage drawn(draw.dest.Width(), draw.dest.Height(), QImage::Format_ARGB32_Premultiplied);
+      drawn.fill(Qt::transparent);
+      {
+        QPainter p(&drawn);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        const QMargins corner(draw.corner.left * unit, draw.corner.top * unit, draw.corner.right * unit,
+                              draw.corner.bottom * unit);
+        DrawNineSlice(p, full, source, QRectF(0, 0, drawn.width(), drawn.height()), corner, dpi_ / 96.0 / unit,
+                      draw.hole);
+      }
+      QImage out(drawn.size(), QImage::Format_Alpha8);
+      for (int y = 0; y < drawn.height(); ++y) {
+        const auto* in = reinterpret_cast<const uint32_t*>(drawn.constScanLine(y));
+        uchar* row = out.scanLine(y);
+        for (int x = 0; x < drawn.width(); ++x) {
+          const uint32_t p = in[x];
+          row[x] = static_cast<uchar>((77 * ((p >> 16) & 0xFF) + 150 * ((p >> 8) & 0xFF) + 29 * (p & 0xFF)) >> 8);
+        }
+      }
+      return out;
+    });
+    // Premultiplied pixel for every luminance value.
+    uint32_t table[256];
+    const uint32_t r = (((color >> 16) & 0xFF) * draw.tint.brightness + 127) / 255;
+    const uint32_t g = (((color >> 8) & 0xFF) * draw.tint.brightness + 127) / 255;
+    const uint32_t b = ((color & 0xFF) * draw.tint.brightness + 127) / 255;
+    for (uint32_t a = 0; a < 256; ++a) {
+      table[a] = (a << 24) | (((r * a + 127) / 255) << 16) | (((g * a + 127) / 255) << 8) | ((b * a + 127) / 255);
+    }
+    QImage out(luma.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < luma.height(); ++y) {
+      const uchar* in = luma.constScanLine(y);
+      auto* row = reinterpret_cast<uint32_t*>(out.scanLine(y));
+      for (int x = 0; x < luma.width(); ++x) row[x] = table[in[x]];
+    }
+    return out;
+  });
+  if (draw.fade < 255) {
+    const qreal opacity = painter_.opacity();
+    painter_.setOpacity(opacity * draw.fade / 255.0);
+    painter_.drawImage(QPoint(draw.dest.left, draw.dest.top), tinted);
+    painter_.setOpacity(opacity);
+  } else {
+    painter_.drawImage(QPoint(draw.dest.left, draw.dest.top), tinted);
+  }
 }
 
 void QtRender::PushClip(const Rect& rc) {

@@ -6,12 +6,12 @@
 
 #include <vector>
 
+#include "ui/qt/qt_image_cache.h"
 #include "ui/render.h"
 
 namespace ui::qt {
 
 class FontTable;
-class ImageCache;
 
 class QtRender : public IRender {
  public:
@@ -35,6 +35,12 @@ class QtRender : public IRender {
   QPainter& painter() { return painter_; }
 
  private:
+  // Tint value of the cached luminance drawings (no real tint has it: real ones have no alpha).
+  static constexpr uint32_t kLuminanceKey = 0xFE000000u;
+  ImageCache::ScaledKey KeyFor(const QtImage& picture, bool hiRes, const QRect& source, const ImageDraw& draw,
+                               uint32_t tintColor, uint8_t brightness) const;
+  void DrawTintedScaled(const QtImage& picture, bool hiRes, const QRect& source, const ImageDraw& draw);
+
   QPainter& painter_;
   int dpi_;
   FontTable& fonts_;
