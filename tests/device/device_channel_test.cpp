@@ -42,7 +42,7 @@ TEST(CommandFrameTest, BuiltFrames) {
     uint8_t frame[command_frame::kSize];
     std::memset(frame, 0xEE, sizeof frame);
     command_frame::Start(frame, c.command, c.length, c.offset);
-    std::memcpy(frame + command_frame::kData, c.data.data(), c.data.size());
+    std::copy(c.data.begin(), c.data.end(), frame + command_frame::kData);
     command_frame::Seal(frame);
     EXPECT_EQ(std::vector<uint8_t>(frame, frame + 8), c.head);
     for (size_t i = command_frame::kData + c.data.size(); i < command_frame::kSize; ++i) {
