@@ -11,6 +11,7 @@
 #include <QWheelEvent>
 
 #include "ui/qt/qt_backend.h"
+#include "ui/qt/qt_focus_order.h"
 #include "ui/qt/qt_input_map.h"
 #include "ui/qt/qt_render.h"
 
@@ -42,12 +43,18 @@ class EditWatcher : public QObject {
         return true;
       }
       if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-        KeyInput input;
-        input.kind = KeyInput::Kind::kDown;
-        input.key = kKeyTab;
-        input.modifiers = ModifiersFromQt(key->modifiers(), {});
+        uint32_t modifiers = ModifiersFromQt(key->modifiers(), {});
+        if (key->key() == Qt::Key_Backtab) modifiers |= kModShift;
         QtWindow* window = &owner_;
-        owner_.backend().Deliver(owner_.id(), [window, input] { window->sink()->OnNativeKey(input); });
+        owner_.backend().Deliver(owner_.id(), [window, modifiers] { DeliverTab(window->sink(), modifiers); });
+        return true;
+      }
+      // Return in a one-line edit is the edit's "return"; it must not reach the window too.
+      if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && qobject_cast<QLineEdit*>(watched)) {
+        QtWindow* window = &owner_;
+        owner_.backend().Deliver(owner_.id(), [window] {
+          if (ITextEditSink* sink = window->editSink()) sink->OnEditReturn();
+        });
         return true;
       }
     }
@@ -139,6 +146,11 @@ void QtWindowWidget::SendKey(QKeyEvent* event, bool down) {
   key.modifiers = ModifiersFromQt(event->modifiers(), {});
   std::string text = event->text().toStdString();
   QtWindow* window = &owner_;
+  if (down && key.key == kKeyTab) {
+    const uint32_t modifiers = key.modifiers | (event->key() == Qt::Key_Backtab ? uint32_t(kModShift) : 0u);
+    owner_.backend().Deliver(owner_.id(), [window, modifiers] { DeliverTab(window->sink(), modifiers); });
+    return;
+  }
   if (key.key != 0) owner_.backend().Deliver(owner_.id(), [window, key] { window->sink()->OnNativeKey(key); });
   // Printable text follows its key press as a character event.
   if (down && !text.empty() && static_cast<unsigned char>(text[0]) >= 0x20 && text[0] != 0x7F) {
@@ -252,11 +264,6 @@ void QtWindow::BeginEdit(const TextEditParams& params, ITextEditSink* sink) {
         std::string text = value.toStdString();
         backend_.Deliver(id_, [this, text] {
           if (editSink_) editSink_->OnEditTextChanged(text);
-        });
-      });
-      QObject::connect(line_, &QLineEdit::returnPressed, line_, [this] {
-        backend_.Deliver(id_, [this] {
-          if (editSink_) editSink_->OnEditReturn();
         });
       });
     }
