@@ -157,6 +157,12 @@ std::string CResourceManager::GetText(std::string_view key, std::string_view typ
   return std::string(key);
 }
 
+std::vector<std::string> CResourceManager::TextKeys() const {
+  std::vector<std::string> keys;
+  for (const auto& [key, text] : texts_) keys.push_back(key);
+  return keys;
+}
+
 bool CResourceManager::HasText(std::string_view key) const { return texts_.count(key) > 0; }
 
 void CResourceManager::ReloadText() {

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ui {
 
@@ -41,6 +42,8 @@ class CResourceManager {
   std::string GetText(std::string_view key, std::string_view type = {}) const;
   bool HasText(std::string_view key) const;
   size_t TextCount() const { return texts_.size(); }
+  // Every key of the loaded table, sorted.
+  std::vector<std::string> TextKeys() const;
   // Every window re-resolves its resource texts (relayout and repaint).
   void ReloadText();
   void SetTextQueryInterface(IQueryControlText* query) { query_ = query; }

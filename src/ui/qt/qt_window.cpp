@@ -14,6 +14,7 @@
 #include "ui/qt/qt_focus_order.h"
 #include "ui/qt/qt_input_map.h"
 #include "ui/qt/qt_render.h"
+#include "ui/window.h"
 
 namespace ui::qt {
 namespace {
@@ -215,8 +216,14 @@ QtWindow::~QtWindow() {
   widget_.reset();
 }
 
+int QtWindow::SurfaceDpi() const {
+  // The toolkit window's own DPI wins: the program may scale a window for its monitor itself.
+  if (auto* window = dynamic_cast<WindowImplBase*>(sink_)) return window->PaintManager().GetDPI();
+  return dpi_;
+}
+
 void QtWindow::Paint(QPainter& painter, const QRect& dirty) {
-  QtRender render(painter, dpi_, backend_.Fonts(), backend_.Images());
+  QtRender render(painter, SurfaceDpi(), backend_.Fonts(), backend_.Images());
   render.PushClip({dirty.left(), dirty.top(), dirty.left() + dirty.width(), dirty.top() + dirty.height()});
   sink_->OnNativePaint(render, {dirty.left(), dirty.top(), dirty.left() + dirty.width(), dirty.top() + dirty.height()});
   render.PopClip();

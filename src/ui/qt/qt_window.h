@@ -59,6 +59,8 @@ class QtWindow {
   int dpi() const { return dpi_; }
   void set_dpi(int dpi) { dpi_ = dpi; }
 
+  // The DPI the window is painted at: its toolkit window's, else the backend's for it.
+  int SurfaceDpi() const;
   // Paints the client area through the sink (rect in client pixels).
   void Paint(QPainter& painter, const QRect& dirty);
 
