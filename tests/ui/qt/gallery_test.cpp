@@ -29,6 +29,10 @@ class GalleryTest : public ::testing::Test {
     const ui::Size init = window.PaintManager().GetInitSize();
     window.ResizeClient(window.PaintManager().GetDPIObj()->Scale(init.cx), window.PaintManager().GetDPIObj()->Scale(init.cy));
     ui::PumpPendingMessages();
+    // What a user would have picked by now.
+    static_cast<ui::CComboUI*>(window.Find("combo_rate"))->SelectItem(3, false, false);
+    static_cast<ui::CListUI*>(window.Find("list_profiles"))->SelectItem(1, false, false);
+    static_cast<ui::CColorPaletteUI*>(window.Find("palette"))->SetSelectColor(0xFF4C8DFF);
     window.PaintManager().UpdateLayout();
     QImage image = backend_.RenderToImage(window.GetNativeId());
     const std::string out = std::string(PELKA_BINARY_DIR) + "/ui_qt_gallery_" + std::to_string(dpi) + ".png";
