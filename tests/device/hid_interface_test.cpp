@@ -240,6 +240,34 @@ TEST_F(HidInterfaceTest, AccessFlagsGateTransfers) {
   EXPECT_TRUE(device.WaitForOutputs(1, 100).empty());
 }
 
+TEST_F(HidInterfaceTest, WritesToAStalledDeviceTimeOutAndThenFail) {
+  VhidDevice::Options stalled;
+  stalled.readOutputs = false;
+  Plug("stalled", hidtest::MakeInfo(0x320F, 0x5055, 1, hidtest::kKeyboardDescriptor), stalled);
+  HidInterface hid;
+  ASSERT_TRUE(hid.OpenInterface("vhid:stalled#vid_320f&pid_5055&mi_01&col04", true, true, true, false));
+  std::vector<uint8_t> request = CommandReport(0x09);
+  uint32_t written = 0;
+  int writes = 0;
+  Clock::duration failedCall{};
+  while (writes < 200000) {
+    auto start = Clock::now();
+    if (hid.WriteReport(request.data(), 64, &written, 50) == 0) {
+      failedCall = Clock::now() - start;
+      break;
+    }
+    ++writes;
+  }
+  ASSERT_LT(writes, 200000) << "the socket never filled";
+  EXPECT_GE(failedCall, 50ms);
+  EXPECT_EQ(written, 0u);
+  EXPECT_FALSE(hid.WritePending());
+  // The next write ends within its own time-out too (at once when the stream was cut mid-report).
+  auto start = Clock::now();
+  EXPECT_EQ(hid.WriteReport(request.data(), 64, &written, 50), 0);
+  EXPECT_LT(Clock::now() - start, 200ms);
+}
+
 TEST_F(HidInterfaceTest, TimedOutReadLeavesNothingOutstanding) {
   VhidDevice& device = PlugKeyboard();
   HidInterface hid;

@@ -50,6 +50,7 @@ class VhidDevice {
  public:
   struct Options {
     bool sendHello = true;
+    bool readOutputs = true;  // false: a stalled device that never takes what the host sends
   };
 
   VhidDevice(std::string bus, std::string name, plat::hid::NodeInfo info)
@@ -125,7 +126,9 @@ class VhidDevice {
         std::lock_guard<std::mutex> hold(lock_);
         fds.push_back(pollfd{wake_, POLLIN, 0});
         if (listener_ >= 0) fds.push_back(pollfd{listener_, POLLIN, 0});
-        for (int fd : clients_) fds.push_back(pollfd{fd, POLLIN, 0});
+        if (options_.readOutputs) {
+          for (int fd : clients_) fds.push_back(pollfd{fd, POLLIN, 0});
+        }
       }
       if (poll(fds.data(), fds.size(), -1) < 0) continue;
       if (fds[0].revents & POLLIN) {
