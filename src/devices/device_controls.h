@@ -2,8 +2,9 @@
 //
 // Two ways in, as the program uses them:
 // - RegisterDeviceControls adds the classes to the toolkit's control factory under "CTarvolen...",
-//   "CDeviceKeyButtonUI", "CSelectPanelUI" and "CMpDevicePowerUI" (the factory also accepts those
-//   names without the leading "C" and trailing "UI", so "MpDevicePower" resolves too);
+//   "CDeviceKeyButtonUI", "CSelectPanelUI" and "CMpDevicePowerUI", and under the same names
+//   without the leading "C" and trailing "UI" ("MpDevicePower", "SelectPanel", ...) that layouts
+//   use as tags;
 // - CreateDeviceControl answers the main window's builder callback for "DeviceKeyButton",
 //   "SelectPanel" and the four "Tarvolen...Device" tags (case-insensitive), and DeviceControlTable
 //   lists the same creators for a window that keeps its own table.

@@ -1,0 +1,539 @@
+#include "devices/device_object.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "data/data_paths.h"
+#include "devices/device_key_button.h"
+#include "devices/device_power_panel.h"
+#include "devices/light_panel_link.h"
+#include "devices/lighting_tables.h"
+#include "devices/select_panel.h"
+#include "plat/paths.h"
+#include "ui/attributes.h"
+#include "ui/paint_manager.h"
+
+namespace devices {
+
+namespace {
+
+constexpr std::string_view kSelectPanelClass = "SelectPanel";
+constexpr std::string_view kKeyButtonClass = "DeviceKeyButton";
+constexpr std::string_view kKeyPrefix = "key_";
+constexpr std::string_view kLightPrefix = "light_";
+constexpr char kFunctionSwitchName[] = "device_function_switch";
+constexpr char kKeyFunctionSwitchName[] = "device_key_function_switch";
+
+// Limits of the effect phases.
+constexpr int kBreathLimit = static_cast<int>(lighting::kBreathSteps);  // 128
+constexpr int kWheelLimit = static_cast<int>(lighting::kWheelTurn);     // 192
+constexpr int kWheelIndexStep = 16;
+constexpr int kBreathColorLimit = 192;  // the breathing colour index passes 192 before it wraps
+constexpr int kPaletteLast = static_cast<int>(lighting::kPalette.size()) - 1;
+
+uint32_t PackLed(const LedState& led) {
+  return uint32_t{led.red} | uint32_t{led.green} << 8 | uint32_t{led.blue} << 16 |
+         uint32_t{led.brightness} << 24;
+}
+
+LedState UnpackLed(uint32_t word) {
+  return {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8),
+          static_cast<uint8_t>(word >> 16), static_cast<uint8_t>(word >> 24)};
+}
+
+// "prefix_N": the prefix including the "_" and N, which must be a plain decimal number. Names
+// without "_" or with anything but digits after it bind nothing.
+bool SplitBindingName(std::string_view text, std::string_view* prefix, int* number) {
+  size_t underscore = text.find_last_of('_');
+  if (underscore == std::string_view::npos) return false;
+  std::string_view digits = text.substr(underscore + 1);
+  if (digits.empty() || digits.size() > 9) return false;
+  int value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  *prefix = text.substr(0, underscore + 1);
+  *number = value;
+  return true;
+}
+
+// One step of an animation value under a limit: upwards it wraps to 0 on reaching the limit,
+// downwards a step below 0 continues from limit - amount. A value left at or above the limit by
+// another effect starts again inside the range.
+uint8_t StepUnder(uint8_t value, int amount, int limit, bool upwards) {
+  int v = value % limit;
+  if (upwards) {
+    v += amount;
+    return static_cast<uint8_t>(v >= limit ? 0 : v);
+  }
+  v -= amount;
+  return static_cast<uint8_t>(v < 0 ? limit - amount : v);
+}
+
+LedState Lit(const Rgb& color, int brightness) {
+  return {color.red, color.green, color.blue, static_cast<uint8_t>(brightness)};
+}
+
+uint32_t SteadyTicks() {
+  using namespace std::chrono;
+  return static_cast<uint32_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+}  // namespace
+
+CTarvolenUSBDevice::CTarvolenUSBDevice() = default;
+
+CTarvolenUSBDevice::~CTarvolenUSBDevice() {
+  if (notifierManager_) notifierManager_->RemoveNotifier(this);
+}
+
+std::string_view CTarvolenUSBDevice::GetClass() const { return "TarvolenUSBDevice"; }
+
+// ---------------------------------------------------------------------------------------------
+// Page binding
+
+void CTarvolenUSBDevice::InitPage() {
+  if (layoutPath_.empty()) {
+    keyCount_ = 0;
+    ledCount_ = 0;
+    keyButtons_.clear();
+    lightButtons_.clear();
+    leds_.reset();
+    return;
+  }
+  selectPanel_ = nullptr;
+  for (int i = 0; i < GetCount(); ++i) {
+    ui::CControlUI* child = GetItemAt(i);
+    if (child->GetClass() != kSelectPanelClass) continue;
+    selectPanel_ = dynamic_cast<CSelectPanelUI*>(child);
+    break;
+  }
+  if (!selectPanel_) return;
+
+  for (int i = 0; i < selectPanel_->GetCount(); ++i) {
+    ui::CControlUI* child = selectPanel_->GetItemAt(i);
+    if (child->GetClass() != kKeyButtonClass) continue;
+    auto* button = dynamic_cast<CDeviceKeyButtonUI*>(child);
+    if (!button) continue;
+    std::string_view prefix;
+    int number = 0;
+    if (SplitBindingName(button->GetName(), &prefix, &number) &&
+        ui::EqualsNoCase(prefix, kKeyPrefix) && number < KeyButtonSlots()) {
+      keyButtons_[number] = button;
+    }
+    if (SplitBindingName(button->GetUserData(), &prefix, &number) &&
+        ui::EqualsNoCase(prefix, kLightPrefix) && number < LightButtonSlots()) {
+      lightButtons_[number] = button;
+      button->SetLight(0xFFFFFF, 255, true);
+    }
+  }
+}
+
+void CTarvolenUSBDevice::RegisterAsNotifier() {
+  if (notifierManager_ || !GetManager()) return;
+  notifierManager_ = GetManager();
+  notifierManager_->AddNotifier(this);
+}
+
+bool CTarvolenUSBDevice::IsOwnControl(const ui::CControlUI* control) const {
+  if (!control) return false;
+  for (const ui::CControlUI* p = control->GetParent(); p; p = p->GetParent()) {
+    if (p == this) return true;
+  }
+  return false;
+}
+
+void CTarvolenUSBDevice::Notify(ui::TNotifyUI& msg) {
+  if (!IsOwnControl(msg.pSender)) return;
+  NotifyPump(msg);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Operations whose base does nothing
+
+int32_t CTarvolenUSBDevice::ApplyLighting() { return 0; }
+void CTarvolenUSBDevice::OnConnected() {}
+void CTarvolenUSBDevice::OnDeviceResync() {}
+void CTarvolenUSBDevice::SpareOperation1() {}
+void CTarvolenUSBDevice::SpareOperation2() {}
+void CTarvolenUSBDevice::ReadPowerStatus() {}
+int32_t CTarvolenUSBDevice::CheckWirelessLink() { return 1; }
+int32_t CTarvolenUSBDevice::LoadProfile() { return 0; }
+void CTarvolenUSBDevice::RefreshPage() {}
+void CTarvolenUSBDevice::PruneMacroAssignments() {}
+void CTarvolenUSBDevice::LoadDefaultProfile() {}
+std::vector<int> CTarvolenUSBDevice::CollectMacroSlots() { return {}; }
+int32_t CTarvolenUSBDevice::WriteKeyAssignments(const std::vector<data::KeyEntry>&) { return 0; }
+int32_t CTarvolenUSBDevice::WriteProfileKeyTable(int32_t) { return 0; }
+int32_t CTarvolenUSBDevice::UploadMacros(const std::vector<int>&) { return 0; }
+int32_t CTarvolenUSBDevice::WriteDeviceSettings(int32_t, int32_t, int32_t, int32_t, int32_t) {
+  return 0;
+}
+void CTarvolenUSBDevice::LoadNameLists() {}
+void CTarvolenUSBDevice::LoadProfileFiles() {}
+std::string CTarvolenUSBDevice::GetProfileName() const { return {}; }
+void CTarvolenUSBDevice::SaveProfileData() {}
+void CTarvolenUSBDevice::FeedAudioSpectrum(const int32_t*, int) {}
+void CTarvolenUSBDevice::FeedAudioLevels(const int32_t*, int) {}
+
+// ---------------------------------------------------------------------------------------------
+// LED state and effects
+
+void CTarvolenUSBDevice::SetLed(int index, const LedState& led) {
+  if (index < 0 || index >= ledCount_ || !leds_) return;
+  leds_[index].store(PackLed(led), std::memory_order_relaxed);
+}
+
+void CTarvolenUSBDevice::FillLeds(const LedState& led) {
+  if (!leds_) return;
+  uint32_t word = PackLed(led);
+  for (int i = 0; i < ledCount_; ++i) leds_[i].store(word, std::memory_order_relaxed);
+}
+
+void CTarvolenUSBDevice::SetLedEntry(int index, uint32_t color, uint32_t brightness) {
+  SetLed(index, {static_cast<uint8_t>(color >> 16), static_cast<uint8_t>(color >> 8),
+                 static_cast<uint8_t>(color), static_cast<uint8_t>(brightness)});
+}
+
+LedState CTarvolenUSBDevice::GetLedEntry(int index) const {
+  if (index < 0 || index >= ledCount_ || !leds_) return {};
+  return UnpackLed(leds_[index].load(std::memory_order_relaxed));
+}
+
+void CTarvolenUSBDevice::EffectBreathWheel() {
+  EffectParams p = GetEffectParams();
+  phase_ = StepUnder(phase_, 1, kBreathLimit, p.direction != 0);
+  if (phase_ == 0) {
+    int next = colorIndex_ + kWheelIndexStep;
+    colorIndex_ = static_cast<uint8_t>(next > kBreathColorLimit ? 0 : next);
+  }
+  Rgb color = p.colorful ? lighting::kColorWheel[colorIndex_] : Rgb{p.red, p.green, p.blue};
+  int brightness = lighting::kBreathing[phase_] * lighting::BrightnessOf(p.brightness) / 256;
+  FillLeds(Lit(color, brightness));
+}
+
+void CTarvolenUSBDevice::EffectBreathPalette() {
+  EffectParams p = GetEffectParams();
+  if (colorIndex_ > kPaletteLast) colorIndex_ = 0;  // left over from a wheel effect
+  phase_ = StepUnder(phase_, 1, kBreathLimit, p.direction != 0);
+  if (phase_ == 0) colorIndex_ = static_cast<uint8_t>(colorIndex_ >= kPaletteLast ? 0 : colorIndex_ + 1);
+  int brightness = lighting::kBreathing[phase_] * lighting::BrightnessOf(p.brightness) / 256;
+  FillLeds(Lit(lighting::kPalette[colorIndex_], brightness));
+}
+
+void CTarvolenUSBDevice::EffectSteady() {
+  EffectParams p = GetEffectParams();
+  FillLeds(Lit(Rgb{p.red, p.green, p.blue}, lighting::BrightnessOf(p.brightness)));
+}
+
+void CTarvolenUSBDevice::EffectWheelCycle() {
+  EffectParams p = GetEffectParams();
+  phase_ = StepUnder(phase_, 1, kWheelLimit, p.direction != 0);
+  FillLeds(Lit(lighting::kColorWheel[phase_], lighting::BrightnessOf(p.brightness)));
+}
+
+void CTarvolenUSBDevice::EffectBlinkWheel() {
+  EffectParams p = GetEffectParams();
+  uint32_t now = Ticks();
+  if (now - lastBlinkTick_ >= lighting::BlinkHalfPeriodMs(p.speed)) {
+    blinkOn_ = blinkOn_ ? 0 : 1;
+    lastBlinkTick_ = now;
+    int next = phase_ + kWheelIndexStep;
+    phase_ = static_cast<uint8_t>(next >= kWheelLimit ? 0 : next);
+  }
+  if (!blinkOn_) {
+    FillLeds({});
+    return;
+  }
+  Rgb color = p.colorful ? lighting::kColorWheel[phase_] : Rgb{p.red, p.green, p.blue};
+  FillLeds(Lit(color, lighting::BrightnessOf(p.brightness)));
+}
+
+void CTarvolenUSBDevice::EffectBlinkPalette() {
+  EffectParams p = GetEffectParams();
+  if (colorIndex_ > kPaletteLast) colorIndex_ = 0;
+  uint32_t now = Ticks();
+  if (now - lastBlinkTick_ >= lighting::BlinkHalfPeriodMs(p.speed)) {
+    blinkOn_ = blinkOn_ ? 0 : 1;
+    lastBlinkTick_ = now;
+    colorIndex_ = static_cast<uint8_t>(colorIndex_ >= kPaletteLast ? 0 : colorIndex_ + 1);
+  }
+  if (!blinkOn_) {
+    FillLeds({});
+    return;
+  }
+  FillLeds(Lit(lighting::kPalette[colorIndex_], lighting::BrightnessOf(p.brightness)));
+}
+
+void CTarvolenUSBDevice::EffectOff() { FillLeds({}); }
+
+void CTarvolenUSBDevice::StreamLightFrame() {
+  if (!hostLighting_.load()) return;
+  std::array<uint8_t, kLightFrameSize> frame{};
+  for (int i = 0; i < ledCount_; ++i) {
+    LedState led = GetLedEntry(i);
+    CDeviceKeyButtonUI* button = LightButton(i);
+    if (button && button->IsVisible()) {
+      uint32_t color = uint32_t{led.red} << 16 | uint32_t{led.green} << 8 | led.blue;
+      button->SetLight(color, led.brightness, true);
+    }
+    if (i < kKeyEffectCount) {
+      frame[3 * i] = static_cast<uint8_t>((led.red * led.brightness) >> 8);
+      frame[3 * i + 1] = static_cast<uint8_t>((led.green * led.brightness) >> 8);
+      frame[3 * i + 2] = static_cast<uint8_t>((led.blue * led.brightness) >> 8);
+    }
+  }
+  if (commandChannel_.ReceiverMode() || ledCount_ <= 0) return;
+  // LEDs from 170 on have no place in the frame; the length never runs past it.
+  auto length = static_cast<uint16_t>(std::min(3 * ledCount_, 3 * kKeyEffectCount));
+  if (commandChannel_.CmdLightFrame(frame.data(), length) != device::kResultOk) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kLightFrameRetryPauseMs));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Key effects
+
+void CTarvolenUSBDevice::SetKeyMap(const std::map<int, int>& map) { keyMap_ = map; }
+
+uint8_t CTarvolenUSBDevice::KeyIntensity(int keyIndex) const {
+  if (keyIndex < 0 || keyIndex >= kKeyEffectCount) return 0;
+  return keyIntensity_[keyIndex].load(std::memory_order_relaxed);
+}
+
+void CTarvolenUSBDevice::SetKeyIntensity(int keyIndex, uint8_t value) {
+  if (keyIndex < 0 || keyIndex >= kKeyEffectCount) return;
+  keyIntensity_[keyIndex].store(value, std::memory_order_relaxed);
+}
+
+uint8_t CTarvolenUSBDevice::RingByte(int position) const {
+  if (position < 0 || position >= kRingSize) return 0;
+  return ring_[position].load(std::memory_order_relaxed);
+}
+
+void CTarvolenUSBDevice::SetRingByte(int position, uint8_t value) {
+  if (position < 0 || position >= kRingSize) return;
+  ring_[position].store(value, std::memory_order_relaxed);
+}
+
+void CTarvolenUSBDevice::KeyFadeStep(int keyIndex, int mode) {
+  if (keyIndex < 0 || keyIndex >= kKeyEffectCount) return;
+  int v = KeyIntensity(keyIndex);
+  int amount = 0;
+  if (mode == 29) {
+    if (v & 0x90) {
+      amount = 45;
+    } else if (v & 0x60) {
+      amount = 35;
+    } else if (v > 0) {
+      amount = 1;
+    }
+  } else {
+    const int thirdStep = mode == 0 ? 15 : 10;
+    if (v & 0x80) {
+      amount = 40;
+    } else if (v & 0x40) {
+      amount = 30;
+    } else if (v & 0x20) {
+      amount = thirdStep;
+    } else if (v > 16) {
+      amount = 8;
+    } else if (v > 0) {
+      amount = 1;
+    }
+  }
+  // Mode 29 can take more than a small value holds (16 - 45): the key goes dark instead of
+  // wrapping round to a bright value.
+  SetKeyIntensity(keyIndex, static_cast<uint8_t>(std::max(0, v - amount)));
+}
+
+void CTarvolenUSBDevice::KeyFlashFromRing() {
+  for (int i = 0; i <= 8; ++i) {
+    if (RingByte(i) != 0) SetKeyIntensity(i, 255);
+  }
+}
+
+void CTarvolenUSBDevice::RotateRing(int direction) {
+  std::array<uint8_t, kRingSize> bytes{};
+  for (int i = 0; i < kRingSize; ++i) bytes[i] = RingByte(i);
+  if (direction != 0) {
+    std::rotate(bytes.rbegin(), bytes.rbegin() + 1, bytes.rend());  // last byte to the front
+  } else {
+    std::rotate(bytes.begin(), bytes.begin() + 1, bytes.end());  // first byte to the end
+  }
+  for (int i = 0; i < kRingSize; ++i) SetRingByte(i, bytes[i]);
+}
+
+void CTarvolenUSBDevice::ClearKeyEffects() {
+  for (auto& v : keyIntensity_) v.store(0, std::memory_order_relaxed);
+  for (auto& v : ring_) v.store(0, std::memory_order_relaxed);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Function pages
+
+void CTarvolenUSBDevice::SetFunctionPage(int32_t type) {
+  functionPage_ = type;
+  // Looked up inside this page: every page has tab layouts of these names.
+  if (!functionSwitch_) {
+    functionSwitch_ = dynamic_cast<ui::CTabLayoutUI*>(FindSubControl(kFunctionSwitchName));
+  }
+  if (!keyFunctionSwitch_) {
+    keyFunctionSwitch_ = dynamic_cast<ui::CTabLayoutUI*>(FindSubControl(kKeyFunctionSwitchName));
+  }
+  if (!functionSwitch_ || !keyFunctionSwitch_) return;
+
+  if (type == 4 && deviceType_ != device::kTypeKeyboard && deviceType_ != device::kTypeMouse) {
+    type = 7;
+  }
+  switch (type) {
+    case 2:
+    case 6:
+      functionSwitch_->SelectItem(0);
+      keyFunctionSwitch_->SelectItem(1);
+      break;
+    case 3:
+    case 8:
+      functionSwitch_->SelectItem(1);
+      break;
+    case 4:
+      functionSwitch_->SelectItem(3);
+      break;
+    case 7:
+      functionSwitch_->SelectItem(0);
+      keyFunctionSwitch_->SelectItem(2);
+      break;
+    case 5:
+      functionSwitch_->SelectItem(2);
+      break;
+    default:
+      functionSwitch_->SelectItem(0);
+      keyFunctionSwitch_->SelectItem(0);
+      break;
+  }
+}
+
+int32_t CTarvolenUSBDevice::GetFunctionPage() const { return functionPage_; }
+
+// ---------------------------------------------------------------------------------------------
+// Settings kept for the device classes and the main window
+
+void CTarvolenUSBDevice::SetKindOrdinal(int32_t ordinal) { kindOrdinal_ = ordinal; }
+int32_t CTarvolenUSBDevice::GetKindOrdinal() const { return kindOrdinal_; }
+
+void CTarvolenUSBDevice::SetEffectParams(uint32_t w1, uint32_t w2, uint32_t w3, uint32_t w4) {
+  effectWord1_.store(w1);
+  effectWord2_.store(w2);
+  effectWord3_.store(w3);
+  effectWord4_.store(w4);
+}
+
+EffectParams CTarvolenUSBDevice::GetEffectParams() const {
+  uint32_t w1 = effectWord1_.load();
+  uint32_t w2 = effectWord2_.load();
+  EffectParams p;
+  p.mode = static_cast<uint8_t>(w1);
+  p.brightness = static_cast<uint8_t>(w1 >> 8);
+  p.speed = static_cast<uint8_t>(w1 >> 16);
+  p.direction = static_cast<uint8_t>(w1 >> 24);
+  p.colorful = static_cast<uint8_t>(w2);
+  p.red = static_cast<uint8_t>(w2 >> 8);
+  p.green = static_cast<uint8_t>(w2 >> 16);
+  p.blue = static_cast<uint8_t>(w2 >> 24);
+  p.extra1 = effectWord3_.load();
+  p.extra2 = effectWord4_.load();
+  return p;
+}
+
+data::LightInfoWords CTarvolenUSBDevice::GetEffectWords() const {
+  return {effectWord1_.load(), effectWord2_.load(), effectWord3_.load(), effectWord4_.load()};
+}
+
+void CTarvolenUSBDevice::SetAudioLightInfo(uint32_t w1, uint32_t w2, uint8_t flags) {
+  audioLight_ = data::UnpackAudioLight(w1, w2, flags);
+  if (lightPanel_) lightPanel_->SetAudioLightInfo(audioLight_);
+}
+
+data::AudioLightWords CTarvolenUSBDevice::GetAudioLightInfo() {
+  if (lightPanel_) audioLight_ = lightPanel_->GetAudioLightInfo();
+  return data::PackAudioLight(audioLight_);
+}
+
+void CTarvolenUSBDevice::SetSelection(int32_t index) { selection_ = index; }
+
+// ---------------------------------------------------------------------------------------------
+// Configuration
+
+void CTarvolenUSBDevice::SetKeyCount(int32_t count) {
+  keyCount_ = std::max(0, count);
+  keyButtons_.assign(static_cast<size_t>(keyCount_), nullptr);
+}
+
+void CTarvolenUSBDevice::SetLedCount(int32_t count) {
+  ledCount_ = std::max(0, count);
+  lightButtons_.assign(static_cast<size_t>(ledCount_), nullptr);
+  leds_ = ledCount_ > 0 ? std::make_unique<std::atomic<uint32_t>[]>(ledCount_) : nullptr;
+}
+
+void CTarvolenUSBDevice::SetPowerDisplay(int32_t flag) {
+  powerDisplay_ = flag;
+  if (powerPanel_) powerPanel_->ShowPowerLayout(powerDisplay_ != 0);
+}
+
+void CTarvolenUSBDevice::SetPowerPanel(CMpDevicePowerUI* panel) {
+  powerPanel_ = panel;
+  if (powerPanel_) powerPanel_->ShowPowerLayout(powerDisplay_ != 0);
+}
+
+void CTarvolenUSBDevice::SetIdentity(const device::DeviceSlot& slot) {
+  identity_ = slot;
+  deviceType_ = slot.type;
+  deviceRole_ = slot.role;
+}
+
+void CTarvolenUSBDevice::SetHostLighting(int32_t flag) {
+  hostLighting_.store(flag);
+  if (flag != 0 && deviceType_ == device::kTypeKeyboard) commandChannel_.CmdHostLighting();
+}
+
+void CTarvolenUSBDevice::SetWindowHidden(int32_t flag) {
+  if (powerDisplay_) windowHidden_.store(flag);
+}
+
+CDeviceKeyButtonUI* CTarvolenUSBDevice::KeyButton(int index) const {
+  return index >= 0 && index < KeyButtonSlots() ? keyButtons_[index] : nullptr;
+}
+
+CDeviceKeyButtonUI* CTarvolenUSBDevice::LightButton(int index) const {
+  return index >= 0 && index < LightButtonSlots() ? lightButtons_[index] : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Paths and workers
+
+std::string CTarvolenUSBDevice::DefaultDataPath() const {
+  return data::DefaultFileOf(deviceKindName_);
+}
+
+std::string CTarvolenUSBDevice::UserDataFolder() const {
+  return plat::UserDataFolder(deviceKindName_);
+}
+
+bool CTarvolenUSBDevice::StartWorker(plat::Worker& worker, plat::Worker::Routine routine) {
+  return worker.Start(std::move(routine), this);
+}
+
+plat::Worker::StopResult CTarvolenUSBDevice::StopWorker(plat::Worker& worker, uint32_t waitMs) {
+  return worker.Stop(waitMs);
+}
+
+void CTarvolenUSBDevice::SetTickSource(std::function<uint32_t()> source) {
+  tickSource_ = std::move(source);
+}
+
+uint32_t CTarvolenUSBDevice::Ticks() const { return tickSource_ ? tickSource_() : SteadyTicks(); }
+
+}  // namespace devices

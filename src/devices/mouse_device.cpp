@@ -1,0 +1,26 @@
+#include "devices/mouse_device.h"
+
+namespace devices {
+
+CTarvolenMouseDevice::CTarvolenMouseDevice() { BindProfileData(&profile_); }
+
+CTarvolenMouseDevice::~CTarvolenMouseDevice() = default;
+
+std::string_view CTarvolenMouseDevice::GetClass() const { return "TarvolenMouseDevice"; }
+
+void CTarvolenMouseDevice::InitPage() {
+  CTarvolenUSBDevice::InitPage();
+  RegisterAsNotifier();
+}
+
+void CTarvolenMouseDevice::SetKindOrdinal(int32_t ordinal) {
+  CTarvolenUSBDevice::SetKindOrdinal(ordinal);
+  profile_.SetSlotIndex(0);
+}
+
+void CTarvolenMouseDevice::SetEffectParams(uint32_t w1, uint32_t w2, uint32_t w3, uint32_t w4) {
+  CTarvolenUSBDevice::SetEffectParams(w1, w2, w3, w4);
+  profile_.SetLightInfo(w1, w2, w3, w4);
+}
+
+}  // namespace devices
