@@ -151,7 +151,7 @@ NativeWindowId QtBackend::CreateNativeWindow(const NativeWindowParams& params, I
   const NativeWindowId id = nextWindowId_++;
   QtWindow* owner = Find(params.owner);
   windows_[id] = std::make_unique<QtWindow>(*this, id, params, sink, owner ? owner->widget() : nullptr,
-                                            owner ? owner->dpi() : screenDpi_);
+                                            owner ? owner->SurfaceDpi() : screenDpi_);
   return id;
 }
 

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstdlib>
 
 namespace ui::qt {
 namespace {
@@ -44,6 +45,8 @@ void EnsureApplication() {
   static int argc = 1;
   static char name[] = "pelka-device";
   static char* argv[] = {name, nullptr};
+  // The toolkit scales layouts by its own DPI and draws in device pixels; Qt must not scale again.
+  setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 0);
   new QApplication(argc, argv);  // lives for the process
   QApplication::setQuitOnLastWindowClosed(false);
 }
