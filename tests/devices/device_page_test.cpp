@@ -4,6 +4,7 @@
 
 #include "devices/device_controls.h"
 #include "devices/device_key_button.h"
+#include "devices/light_panel_link.h"
 #include "devices/device_object.h"
 #include "devices/device_power_panel.h"
 #include "devices/headset_device.h"
@@ -287,6 +288,60 @@ TEST(DeviceObject, StartsWithTheDocumentedState) {
   headset.SetDeviceKindName("HD");
   EXPECT_TRUE(headset.DefaultDataPath().ends_with("DefaultData/HD.Json"))
       << headset.DefaultDataPath();
+}
+
+class FakeLightPanel : public devices::ILightControlPanel {
+ public:
+  void SetAudioLightInfo(const data::AudioLightRecord& record) override { shown = record; }
+  data::AudioLightRecord GetAudioLightInfo() const override { return onPanel; }
+  data::AudioLightRecord shown;
+  data::AudioLightRecord onPanel;
+};
+
+TEST(DeviceObject, AudioLightRecordTravelsThroughTheLightingPanel) {
+  devices::CTarvolenKeyboardDevice keyboard;
+  // Without a panel the record is only kept.
+  keyboard.SetAudioLightInfo(0x04030201, 0x08070605, 9);
+  data::AudioLightWords kept = keyboard.GetAudioLightInfo();
+  EXPECT_EQ(kept.w1, 0x04030201u);
+  EXPECT_EQ(kept.w2, 0x08070605u);
+  EXPECT_EQ(kept.flags, 9);
+
+  FakeLightPanel panel;
+  keyboard.SetLightPanel(&panel);
+  keyboard.SetAudioLightInfo(0x00000002, 0, 1);
+  EXPECT_EQ(panel.shown.AudioMode, 2);
+  EXPECT_EQ(panel.shown.ColorTypeFlags, 1);
+  // Reading takes what the user set on the panel, and keeps it.
+  panel.onPanel.AudioMode = 5;
+  panel.onPanel.FgColorG = 0x77;
+  data::AudioLightWords read = keyboard.GetAudioLightInfo();
+  EXPECT_EQ(read.w1 & 0xFF, 5u);
+  keyboard.SetLightPanel(nullptr);
+  EXPECT_EQ(keyboard.GetAudioLightInfo().w1, read.w1);
+  EXPECT_EQ(keyboard.GetAudioLightInfo().w2, read.w2);
+}
+
+TEST(DeviceObject, UserDataFolderAndWorkers) {
+  testing_support::TempFolder home;
+  testing_support::ScopedEnv env("XDG_DATA_HOME", home.path() + "data");
+  devices::CTarvolenMousePadDevice pad;
+  pad.SetDeviceKindName("MousePad");
+  const std::string folder = pad.UserDataFolder();
+  EXPECT_EQ(folder, home.path() + "data/PELKA RT-519XN Device/MousePad/");
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+
+  // A worker gets the device as its owner and ends when asked.
+  plat::Worker worker;
+  std::atomic<void*> owner{nullptr};
+  ASSERT_TRUE(pad.StartWorker(worker, [&](plat::Worker::StartBlock& block) {
+    owner = block.owner;
+    while (!block.stop.Wait(1)) {
+    }
+  }));
+  EXPECT_EQ(pad.StopWorker(worker, 1000), plat::Worker::StopResult::kEnded);
+  EXPECT_EQ(owner.load(), static_cast<void*>(&pad));
+  EXPECT_EQ(pad.StopWorker(worker, 1000), plat::Worker::StopResult::kNotRunning);
 }
 
 }  // namespace
