@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QFileDialog>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -78,6 +79,38 @@ TEST_F(QtServicesTest, ComboDropListIsAPopupWhoseRowsSelect) {
   EXPECT_EQ(window.Count("itemselect", "rate"), 1);
   EXPECT_EQ(window.Find("rate")->GetText(), "500 Hz");
   EXPECT_EQ(TopLevel("ComboWnd"), nullptr);
+}
+
+// A window that records the menu commands it receives.
+class MenuOwner : public uitest::XmlWindow {
+ public:
+  using XmlWindow::XmlWindow;
+  std::vector<std::string> chosen;
+  ui::LResult HandleMessage(uint32_t message, ui::WParam wParam, ui::LParam lParam) override {
+    if (message == ui::kWmMenuClick && lParam) chosen.push_back(reinterpret_cast<const ui::MenuCommand*>(lParam)->name);
+    return XmlWindow::HandleMessage(message, wParam, lParam);
+  }
+};
+
+TEST_F(QtServicesTest, MenuOpensAtTheCursorAndSendsTheChosenItem) {
+  ui::CPaintManagerUI::SetResourcePath(folder_);
+  MenuOwner owner("TestWnd", uitest::WriteFile(folder_, "combo.xml", kLayout));
+  ASSERT_NE(owner.Create(ui::kNullWindow, "Owner", ui::kWsVisible, 0, 50, 50, 240, 200), ui::kNullWindow);
+  Settle();
+  QCursor::setPos(QPoint(120, 140));
+  const ui::Point at = backend_.CursorPos();
+  EXPECT_EQ(at.x, 120);
+  ASSERT_NE(ui::CMenuWnd::CreateMenuFromString(R"(<Menu><MenuElement name="show" text="Show" height="26" />)"
+                                               R"(<MenuElement name="exit" text="Exit" height="26" /></Menu>)",
+                                               owner.GetHWND(), at),
+            nullptr);
+  Settle();
+  QWidget* menu = TopLevel("MenuWnd");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->geometry().topLeft(), QPoint(120, 140));
+  Click(menu, QPoint(menu->width() / 2, menu->height() - 10));
+  EXPECT_EQ(owner.chosen, std::vector<std::string>{"exit"});
+  EXPECT_EQ(TopLevel("MenuWnd"), nullptr);
 }
 
 TEST_F(QtServicesTest, FileDialogTakesFiltersAndAddsTheDefaultExtension) {
