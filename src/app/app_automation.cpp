@@ -1,0 +1,50 @@
+#include "app/app_automation.h"
+
+#include "app/main_wnd.h"
+#include "devices/device_object.h"
+#include "shell/device_option.h"
+
+namespace app {
+
+using ui::automation::Outcome;
+using ui::automation::Status;
+
+Outcome AppAutomationTarget::Get(const ui::automation::ControlRef& ref, Json::Value* state) {
+  if (ref.window != kAppPseudoWindow) return CoreAutomationTarget::Get(ref, state);
+  if (main_ == nullptr || !ui::IsWindow(main_->GetHWND())) return {Status::kNoWindow, ref.window};
+  if (ref.name == "awake") {
+    (*state)["class"] = "AppState";
+    (*state)["selected"] = main_->IsAwake();
+    (*state)["value"] = main_->IsAwake() ? 1 : 0;
+    return Outcome::Ok();
+  }
+  int seen = 0;
+  for (devices::CTarvolenUSBDevice* device : main_->AllDevices()) {
+    if (device->GetDeviceKindName() != ref.name || seen++ != ref.index) continue;
+    device::DeviceChannel& channel = device->CommandChannel();
+    auto* tab = dynamic_cast<shell::CDeviceOptionUI*>(device->GetSelectorTab());
+    (*state)["class"] = "Device";
+    (*state)["open"] = channel.IsOpen();
+    (*state)["receiver"] = channel.ReceiverMode();
+    (*state)["chunk"] = static_cast<int>(channel.ChunkSize());
+    (*state)["event_open"] = device->EventChannel().IsOpen();
+    (*state)["shown"] = tab != nullptr && tab->IsShown();
+    (*state)["selected"] = tab != nullptr && tab->IsShown() && tab->IsButtonSelected();
+    (*state)["value"] = main_->TabIndexOf(tab);
+    (*state)["text"] = std::to_string(device->GetIdentity().type) + "/" +
+                       std::to_string(device->GetIdentity().role);
+    return Outcome::Ok();
+  }
+  return {Status::kNoControl, ref.name};
+}
+
+Outcome AppAutomationTarget::Check(const ui::automation::ControlRef& ref, bool selected) {
+  if (ref.window != kAppPseudoWindow) return CoreAutomationTarget::Check(ref, selected);
+  if (main_ == nullptr || !ui::IsWindow(main_->GetHWND())) return {Status::kNoWindow, ref.window};
+  if (ref.name != "awake") return {Status::kNoControl, ref.name};
+  main_->SendMessage(ui::kWmPowerBroadcast,
+                     selected ? ui::kPbtApmResumeAutomatic : ui::kPbtApmSuspend, 0);
+  return Outcome::Ok();
+}
+
+}  // namespace app

@@ -1,0 +1,31 @@
+// The program's automation target: the toolkit's, plus a pseudo-window "PelkaApp" through which
+// scripts and tests read the device manager's state and simulate suspend and resume.
+//
+//   {"op":"get","window":"PelkaApp","name":"keyboard"}  → the device page of that kind name
+//       ("mouse", "keyboard", "MousePad", "HD"): "open", "receiver", "chunk", "shown",
+//       "selected", "event_open", "text" (identity type and role)
+//   {"op":"get","window":"PelkaApp","name":"awake"}     → "selected": the window-awake flag
+//   {"op":"check","window":"PelkaApp","name":"awake","selected":false|true}
+//       → delivers a suspend (false) or resume (true) power event to the main window
+#pragma once
+
+#include "ui/automation/core_target.h"
+
+namespace app {
+
+class CMainWnd;
+
+inline constexpr const char kAppPseudoWindow[] = "PelkaApp";
+
+class AppAutomationTarget : public ui::automation::CoreAutomationTarget {
+ public:
+  void SetMainWindow(CMainWnd* window) { main_ = window; }
+
+  ui::automation::Outcome Get(const ui::automation::ControlRef& ref, Json::Value* state) override;
+  ui::automation::Outcome Check(const ui::automation::ControlRef& ref, bool selected) override;
+
+ private:
+  CMainWnd* main_ = nullptr;
+};
+
+}  // namespace app

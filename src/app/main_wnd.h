@@ -1,0 +1,236 @@
+// CMainWnd: the single top-level window. It owns the device pages and their selector tabs, the
+// live slot list, the tray icon and the worker threads, and routes every notification and
+// message to the subsystem that owns it (main_parts.h). Its device-manager operations follow
+// devices as they come and go (main_wnd_devices.cpp) and keep the selector row consistent
+// (main_wnd_selector.cpp).
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/app_messages.h"
+#include "app/catalogue.h"
+#include "app/device_scanner.h"
+#include "app/lighting_sync.h"
+#include "app/main_parts.h"
+#include "app/slot_list.h"
+#include "plat/worker.h"
+#include "ui/tray.h"
+#include "ui/window.h"
+
+namespace devices {
+class CTarvolenUSBDevice;
+class CMpDevicePowerUI;
+}  // namespace devices
+
+namespace shell {
+class CDeviceOptionUI;
+}
+
+namespace app {
+
+class DeviceScanner;
+
+// Main-window timer ids.
+enum MainTimer : uint32_t {
+  kTimerApplyDpi = 1011,
+  kTimerTrayMenu = 1032,
+  kTimerProfileSelect = 1055,
+  kTimerGameLighting = 1066,
+};
+
+constexpr int kWorkerSlots = 20;
+constexpr int kScannerSlot = 0;
+constexpr int kLightingSyncSlot = 8;
+constexpr int kMainWidth = 800;
+constexpr int kMainHeight = 572;
+constexpr int kSizedWidth = 1000;
+constexpr int kSizedHeight = 640;
+
+// 144 when the work area is wider than 1500 and taller than 960 pixels, else 96.
+int ChooseDpi(const ui::Rect& workArea);
+// The value itself when it is one of 48, 72, 96, 120, 144, 168, 192; else 96.
+int CheckedDpi(int dpi);
+
+// The text of "control_light_status": after a click the label names what a click would do
+// next; message C labels it the other way round.
+const char* LightStatusTextAfterClick(bool hostLighting);
+const char* LightStatusTextAfterMessage(bool hostLighting);
+
+struct MainWndOptions {
+  std::string skinFile = "XML_MAIN";
+  bool startHidden = false;
+  // The scanner's interface access (tests may give their own).
+  std::function<ScannerIo(device::HidInterface&)> scannerIo;
+};
+
+class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
+ public:
+  CMainWnd(const AppMessages& messages, Catalogue catalogue, MainWndOptions options = {});
+  ~CMainWnd() override;
+
+  std::string GetWindowClassName() const override { return "MainWnd"; }
+  std::string GetSkinFile() override { return options_.skinFile; }
+  void InitWindow() override;
+  void Notify(ui::TNotifyUI& msg) override;
+  ui::LResult HandleMessage(uint32_t message, ui::WParam wParam, ui::LParam lParam) override;
+  ui::CControlUI* CreateControl(std::string_view className) override;
+  std::string QueryControlText(std::string_view key, std::string_view type) override;
+  void OnNativeCloseRequest() override;
+  void OnNativePaint(ui::IRender& render, const ui::Rect& dirty) override;
+  // Runs once, after the window has been painted for the first time (start-up measurements).
+  void SetFirstPaintHook(std::function<void()> hook) { firstPaint_ = std::move(hook); }
+
+  // --- subsystems
+  void SetPart(MainPart part, std::shared_ptr<IMainWindowPart> handler);
+  IMainWindowPart* Part(MainPart part) const;
+  void SetEventInterfaces(std::shared_ptr<IEventInterfaces> handler) { events_ = std::move(handler); }
+
+  // --- window operations
+  void ShowAndRaise();
+  void CloseChildWindows();
+  void ApplyDpi();
+  void SetHostLighting(int flag);
+  void SetWindowActive(int flag);
+  int HostLighting() const { return hostLighting_; }
+  bool IsAwake() const { return awake_.load(); }
+  int ChosenDpi() const { return dpi_; }
+  // Child windows the main window closes and forwards to (settings window and the others).
+  void SetSettingsWindow(ui::WindowHandle window) { settingsWnd_ = window; }
+  void AddChildWindow(ui::WindowHandle window);
+  // Selector lock (macro recording): a removed selected device first ends the lock.
+  void SetSelectorLocked(bool locked) { selectorLocked_ = locked; }
+  bool IsSelectorLocked() const { return selectorLocked_; }
+  ui::CTrayIcon& Tray() { return tray_; }
+  LightingSync& SyncLighting() { return sync_; }
+  // Start-up without showing the window until the user asks for it.
+  bool StartHidden() const { return options_.startHidden && !userShown_; }
+
+  // --- device manager
+  void OnSlotArrived(int slot);
+  void OnSlotRemoved(int slot);
+  bool BuildDevicePage(int row, int subKey);
+  void AttachDevice(int slot);
+  void DetachDevice(int slot);
+  void SwitchLink(int slot);
+  void AttachEventInterface(int slot, int type);
+  void DetachEventInterface(int slot, int type);
+
+  // --- selector row
+  void ShowSelectorTab(int tab, bool visible, bool select);
+  void HideRemovedTab(int tab);
+  void SelectPreviousTab();
+  void SelectNextTab();
+  void ActivateSelectedTab();
+  devices::CTarvolenUSBDevice* CurrentDevice() const;
+  // Index of the first shown tab (-1) and the number of shown tabs.
+  int CountLinkedTabs(int* firstShown) const;
+  void OnSelectorMessage(int tab, int state);
+  // The tray menu's "exit": closes the child windows and the main window.
+  void ExitProgram();
+
+  // --- state for the subsystems and the tests
+  const std::vector<shell::CDeviceOptionUI*>& Tabs() const { return tabs_; }
+  int TabIndexOf(const ui::CControlUI* tab) const;
+  const std::vector<devices::CTarvolenUSBDevice*>& DeviceList(int kindType) const;
+  std::vector<devices::CTarvolenUSBDevice*> AllDevices() const;
+  SlotList& Slots() { return slots_; }
+  const Catalogue& GetCatalogue() const { return catalogue_; }
+  const AppMessages& Messages() const { return messages_; }
+  int ScannerPasses() const;
+  const std::string& LightStatusText() const { return lightStatusText_; }
+
+ private:
+  struct WorkerEntry {
+    plat::Worker worker;
+  };
+
+  void OnWindowInit();
+  void OnClick(ui::TNotifyUI& msg);
+  void OnSelectChanged(ui::TNotifyUI& msg);
+  void OnValueChanged(ui::TNotifyUI& msg);
+  bool RouteToPart(ui::TNotifyUI& msg);
+  bool HandleOwnMessage(uint32_t message, ui::WParam wParam, ui::LParam lParam,
+                        ui::LResult* result);
+  void OnTimer(uint32_t id);
+  void OnTrayIcon(ui::LParam event);
+  void OnMenuCommand(const std::string& name);
+  void ShowTrayMenu();
+  void ToggleHostLightingByClick();
+  void SetHostLightingByMessage(int flag);
+  void ApplyLightStatusText();
+  void HideToTray();
+  void Shutdown();
+  void StartWorkers();
+  void SetWindowHiddenFlags(int flag);
+  void OnPowerBroadcast(ui::WParam event);
+
+  // Device manager helpers (main_wnd_devices.cpp).
+  devices::CTarvolenUSBDevice* FindDevice(const device::DeviceSlot& identity) const;
+  std::vector<devices::CTarvolenUSBDevice*>& ListForType(int type);
+  bool TabExistsFor(const device::DeviceSlot& identity) const;
+  device::DeviceSlot IdentityForArrival(const device::DeviceSlot& slot, int index) const;
+  shell::CDeviceOptionUI* TabOf(devices::CTarvolenUSBDevice* device) const;
+  bool OpenCommandInterface(devices::CTarvolenUSBDevice* device, int type,
+                            const device::DeviceSlot& identity, const std::string& path);
+  ui::CControlUI* BuildTree(const char* layoutFile);
+  void SetNoDeviceNotice(bool visible);
+
+  AppMessages messages_;
+  Catalogue catalogue_;
+  MainWndOptions options_;
+  std::array<std::shared_ptr<IMainWindowPart>, static_cast<size_t>(MainPart::kCount)> parts_;
+  std::shared_ptr<IEventInterfaces> events_;
+
+  // Caption controls.
+  ui::CControlUI* closeBtn_ = nullptr;
+  ui::CControlUI* maxBtn_ = nullptr;
+  ui::CControlUI* restoreBtn_ = nullptr;
+  ui::CControlUI* minBtn_ = nullptr;
+  ui::CControlUI* skinBtn_ = nullptr;
+  ui::CControlUI* gameModeBtn_ = nullptr;
+  ui::CControlUI* cloudBtn_ = nullptr;
+  ui::CControlUI* smartEyesBtn_ = nullptr;
+  ui::CControlUI* setBtn_ = nullptr;
+
+  int hostLighting_ = 1;
+  std::string lightStatusText_;
+  ui::CTrayIcon tray_;
+
+  std::vector<devices::CTarvolenUSBDevice*> mousepads_;
+  std::vector<devices::CTarvolenUSBDevice*> mice_;
+  std::vector<devices::CTarvolenUSBDevice*> keyboards_;
+  std::vector<devices::CTarvolenUSBDevice*> headsets_;
+  std::vector<devices::CMpDevicePowerUI*> powerPanels_;
+  std::vector<shell::CDeviceOptionUI*> tabs_;
+  SlotList slots_;
+
+  std::array<WorkerEntry, kWorkerSlots> workers_;
+  std::unique_ptr<DeviceScanner> scanner_;
+  std::unique_ptr<device::HidInterface> probeRecord_;
+  LightingSync sync_;
+
+  ui::WindowHandle settingsWnd_ = ui::kNullWindow;
+  std::vector<ui::WindowHandle> childWindows_;
+  int dpi_ = 96;
+  ui::Size screen_;
+  bool firstRootSize_ = true;
+  bool selectorLocked_ = false;
+  bool userShown_ = false;
+  bool shutDown_ = false;
+  bool painted_ = false;
+  std::function<void()> firstPaint_;
+  int selectedTab_ = -1;
+  int selectedType_ = 0;
+  int selectedSubKey_ = 0;
+  std::atomic<bool> awake_{true};
+  // Guards the device lists against the lighting-sync worker's reads.
+  mutable std::mutex devicesMutex_;
+};
+
+}  // namespace app

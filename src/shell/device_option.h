@@ -1,0 +1,133 @@
+// CDeviceOptionUI: one device's selector tab in the row "device_select_layout". It shows the
+// device's icon and kind name, brings its page and power panel to the front when selected, and
+// is the clock of its device: its timers run the connection sequence, the lighting frame ticks,
+// the power-status readings, the device-requested resync and the wireless-link poll.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "ui/container.h"
+
+namespace ui {
+class COptionUI;
+class CLabelUI;
+class CTabLayoutUI;
+}  // namespace ui
+
+namespace devices {
+class CTarvolenUSBDevice;
+}
+
+namespace shell {
+
+// Timer ids of a selector tab.
+enum DeviceOptionTimer : uint32_t {
+  kTimerFrameTick = 1000,
+  kTimerConnect = 1001,
+  kTimerResync = 1002,
+  kTimerSpareOne = 1003,
+  kTimerSpareTwo = 1004,
+  kTimerPowerStatus = 1005,
+  kTimerLinkPoll = 1007,
+};
+
+// Delays of the tab's timers (ms).
+constexpr uint32_t kConnectDelayMs = 500;
+constexpr uint32_t kConnectRetryMs = 3000;
+constexpr uint32_t kFrameTickCableMs = 5;
+constexpr uint32_t kFrameTickReceiverMs = 500;
+constexpr uint32_t kPowerFirstMs = 50;
+constexpr uint32_t kPowerRepeatMs = 5000;
+constexpr uint32_t kLinkPollFirstMs = 2000;
+constexpr uint32_t kLinkPollRepeatMs = 3000;
+
+// The four icon files of a device type.
+struct DeviceIconSet {
+  std::string normal;
+  std::string selected;
+  std::string synchroNormal;
+  std::string synchroSelected;
+  std::string tooltip;
+};
+// The icon set for (type, sub-key); false when the pair changes nothing (mousepad with a sub-key
+// other than 0 and 1).
+bool IconSetFor(int type, int subKey, DeviceIconSet* set);
+
+class CDeviceOptionUI : public ui::CHorizontalLayoutUI {
+ public:
+  CDeviceOptionUI();
+  ~CDeviceOptionUI() override;
+
+  std::string_view GetClass() const override;
+
+  // --- configuration, in the order the device manager calls it
+  void ShowSynchroOption(bool visible);
+  void SetGroup(std::string_view group);
+  void BindPage(std::string_view tabLayoutName, int index);
+  void SetPowerSlot(std::string_view tabLayoutName, int index);
+  void SetDeviceType(int type, int subKey);
+  void SetVisible(bool visible = true) override;
+  void SetKindName(std::string_view name);
+  void SetDevice(devices::CTarvolenUSBDevice* device);
+  void SetPicture(ui::CControlUI* picture);
+
+  // --- queries and commands
+  int GetDeviceType() const { return type_; }
+  int GetSubKey() const { return subKey_; }
+  // The bound page tab layout's index (-1 without the "device_select" option) and name.
+  int GetPageIndex();
+  std::string GetPageLayout();
+  int GetPowerIndex() const { return powerIndex_; }
+  const std::string& GetPowerLayout() const { return powerLayout_; }
+  devices::CTarvolenUSBDevice* GetDevice() const { return device_; }
+  ui::CControlUI* GetPicture() const { return picture_; }
+  bool IsShown() const { return shown_; }
+  void SelectButton(bool selected);
+  bool IsButtonSelected();
+  void SelectSynchro(bool selected);
+  bool IsSynchroSelected();
+  void StartConnectTimer();
+  // Timer 1007 after `ms`, only while the device's command channel is open.
+  void StartLinkPoll(uint32_t ms);
+  // Arms the resync timer (device listener threads call it from any thread).
+  void RequestResync();
+  const DeviceIconSet& Icons() const { return icons_; }
+
+  // Activating the tab sends "selectchanged" from it.
+  bool Activate() override;
+  void DoEvent(ui::TEventUI& event) override;
+
+  // Timer actions (public for the tests that drive them without a clock).
+  void OnFrameTick();
+  void OnConnect();
+  void OnPowerStatus();
+  void OnLinkPoll();
+
+ private:
+  ui::COptionUI* SelectOption();
+  ui::COptionUI* SynchroOption();
+  ui::CLabelUI* NameLabel();
+  void ApplyButtonImages(bool synchro);
+  bool StartTimer(uint32_t id, uint32_t ms);
+  void StopTimer(uint32_t id);
+  // Sends message 3331 to the main window; false without a window.
+  void ReportLink(int state);
+  bool DeviceOpen() const;
+  bool DeviceOnReceiver() const;
+
+  devices::CTarvolenUSBDevice* device_ = nullptr;
+  ui::CControlUI* picture_ = nullptr;
+  int type_ = 0;
+  int subKey_ = 0;
+  std::string powerLayout_;
+  int powerIndex_ = -1;
+  bool shown_ = true;
+  DeviceIconSet icons_;
+  ui::COptionUI* select_ = nullptr;
+  ui::COptionUI* synchro_ = nullptr;
+  ui::CLabelUI* name_ = nullptr;
+};
+
+}  // namespace shell
