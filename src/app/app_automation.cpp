@@ -27,6 +27,8 @@ Outcome AppAutomationTarget::Get(const ui::automation::ControlRef& ref, Json::Va
     (*state)["open"] = channel.IsOpen();
     (*state)["receiver"] = channel.ReceiverMode();
     (*state)["chunk"] = static_cast<int>(channel.ChunkSize());
+    (*state)["path"] = channel.ReceiverMode() ? channel.ReceiverInterface().Path()
+                                              : channel.CableInterface().Path();
     (*state)["event_open"] = device->EventChannel().IsOpen();
     (*state)["shown"] = tab != nullptr && tab->IsShown();
     (*state)["selected"] = tab != nullptr && tab->IsShown() && tab->IsButtonSelected();
