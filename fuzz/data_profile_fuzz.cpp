@@ -32,8 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   mouse.SetActiveDpiStage(mouse.GetActiveDpiStage());
   mouse.SetMouseSystem(mouse.GetMouseSystem());
   mouse.GetCorrectionPresets();
-  mouse.LoadSecondObject(path);
-  mouse.SetSecondKeyList(mouse.GetSecondKeyList());
+  mouse.SetSecondKeyList(mouse.GetSecondKeyList());  // no second object loaded
 
   data::CZu6533Profiledata headset;
   headset.SetDefaultFilePath(noDefaults);

@@ -11,7 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   const std::string folder = data_fuzz::ScratchFolder();
   data_fuzz::PutInput(data::RecoilFileName(0), bytes, size);
   data::RecoilStore store(folder, folder + "no-defaults/");
-  for (int bullet = 0; bullet < data::kBulletsPerGun; ++bullet) store.ReadBullet(0, bullet);
+  // Each read parses the whole file: read the first, the last and one picked by the input.
+  for (int bullet : {0, data::kBulletsPerGun - 1, static_cast<int>(size % data::kBulletsPerGun)}) {
+    store.ReadBullet(0, bullet);
+  }
   if (auto events = store.LoadGunEvents(0)) {
     for (const data::MacroEvent& event : *events) data::UploadRecord(event);
   }
