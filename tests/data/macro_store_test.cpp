@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "data/json_access.h"
 #include "data/profile_data.h"
 #include "data_test_util.h"
@@ -117,21 +119,23 @@ TEST_F(MacroStoreTest, ImportValidatesAndCopiesBytes) {
 }
 
 TEST_F(MacroStoreTest, DeleteAndUnsafeStems) {
-  WriteLibrary(R"({"MacroName": "a", "Guid": "../victim"}, {"MacroName": "b", "Guid": "g2"},
-                  {"MacroName": "c", "Guid": ""})");
-  WriteText(dir / "../victim.mac", "{}");
-  WriteText(dir / "g2.mac", R"({"Events": []})");
-  library.Load();
-  EXPECT_EQ(library.MacroPath(0), "");
-  EXPECT_EQ(library.MacroPath(2), "");
-  EXPECT_FALSE(library.LoadMacro(0));
-  EXPECT_FALSE(library.SaveMacro(0, {}));
-  ASSERT_TRUE(library.DeleteMacro(0));
-  EXPECT_TRUE(Exists(dir / "../victim.mac"));
-  ASSERT_TRUE(library.DeleteMacro(0));
-  EXPECT_FALSE(Exists(dir / "g2.mac"));
-  EXPECT_EQ(library.Load(), (std::vector<MacroInfo>{{"c", ""}}));
-  std::remove((dir / "../victim.mac").c_str());
+  // The library lives in lib/; "../victim" would name a file beside that folder.
+  std::filesystem::create_directory(dir / "lib");
+  MacroLibrary nested(dir / "lib");
+  WriteText(dir / "lib/macro.config", R"({"MacroInfo": [{"MacroName": "a", "Guid": "../victim"},
+      {"MacroName": "b", "Guid": "g2"}, {"MacroName": "c", "Guid": ""}]})");
+  WriteText(dir / "victim.mac", "{}");
+  WriteText(dir / "lib/g2.mac", R"({"Events": []})");
+  nested.Load();
+  EXPECT_EQ(nested.MacroPath(0), "");
+  EXPECT_EQ(nested.MacroPath(2), "");
+  EXPECT_FALSE(nested.LoadMacro(0));
+  EXPECT_FALSE(nested.SaveMacro(0, {}));
+  ASSERT_TRUE(nested.DeleteMacro(0));
+  EXPECT_TRUE(Exists(dir / "victim.mac"));
+  ASSERT_TRUE(nested.DeleteMacro(0));
+  EXPECT_FALSE(Exists(dir / "lib/g2.mac"));
+  EXPECT_EQ(nested.Load(), (std::vector<MacroInfo>{{"c", ""}}));
 }
 
 TEST(MacroMouseTable, Rows) {
