@@ -134,9 +134,7 @@ TEST_F(RecoilStoreTest, ReadAndWriteBullets) {
   EXPECT_EQ(store.ReadBullet(2, 29), (Bullet{true, 7, false, 300, 1234}));
   const Json::Value after = Parse(ReadText(store.UserPath(2)));
   ASSERT_TRUE(IsRecoilDocument(after));
-  for (int i = 0; i < kRecoilEventCount; ++i) {
-    if (i < 174) EXPECT_EQ(after["Events"][i], before["Events"][i]) << i;
-  }
+  for (int i = 0; i < 174; ++i) EXPECT_EQ(after["Events"][i], before["Events"][i]) << i;
   EXPECT_TRUE(Member(after["Events"][177], "Delay").isIntegral());
   EXPECT_EQ(AsInt32(Member(after["Events"][177], "Delay")), 1234);
   EXPECT_EQ(AsString(Member(after["Events"][174], "Action")), "down");
