@@ -99,7 +99,7 @@ class ImageCache {
   // Drawings up to this many pixels are kept; bigger ones are drawn directly each time.
   static constexpr qint64 kMaxScaledPixels = 320 * 320;
   // Total pixels of kept drawings before the least recently used ones are dropped.
-  static constexpr qint64 kMaxScaledTotalPixels = 8 << 20;
+  static constexpr qint64 kMaxScaledTotalPixels = 2 << 20;
   const QImage& Scaled(const ScaledKey& key, const std::function<QImage()>& make);
   size_t ScaledCount() const { return scaled_.size(); }
 
