@@ -1,4 +1,4 @@
-// Every test of this program runs with Qt's offscreen platform and one QApplication, made on
+// Every test of this program runs with Qt's offscreen platform (unless told otherwise) and one QApplication, made on
 // the main thread before the first test.
 #include <gtest/gtest.h>
 
@@ -11,7 +11,9 @@ namespace {
 class QtEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // PELKA_QT_TEST_PLATFORM=xcb runs the same tests against a real X server (Xvfb).
+    const char* platform = getenv("PELKA_QT_TEST_PLATFORM");
+    setenv("QT_QPA_PLATFORM", platform && *platform ? platform : "offscreen", 1);
     ui::qt::EnsureApplication();
   }
 };
