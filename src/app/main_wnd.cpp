@@ -21,7 +21,7 @@ namespace {
 
 constexpr char kTrayMenuFile[] = "menu.xml";
 constexpr char kLanguageFile[] = "lan_cn.xml";
-constexpr char kAppIcon[] = "common/logo.png";
+constexpr char kAppIcon[] = "common/app_icon.png";
 constexpr uint32_t kRaisePauseMs = 10;
 
 // Function tabs, in the order of the function page numbers 1 to 8.
@@ -430,6 +430,7 @@ void CMainWnd::OnPowerBroadcast(ui::WParam event) {
   if (event == ui::kPbtApmResumeAutomatic) {
     awake_.store(true);
     SetHostLighting(hostLighting_);
+    ResyncSlots();
   } else if (event == ui::kPbtApmSuspend) {
     awake_.store(false);
     SetHostLighting(0);

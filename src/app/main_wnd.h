@@ -120,6 +120,8 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
   void SwitchLink(int slot);
   void AttachEventInterface(int slot, int type);
   void DetachEventInterface(int slot, int type);
+  // After a resume: acts on the arrivals and removals the scanner reported while asleep.
+  void ResyncSlots();
 
   // --- selector row
   void ShowSelectorTab(int tab, bool visible, bool select);

@@ -365,6 +365,35 @@ void CMainWnd::DetachDevice(int index) {
   if (shell::CDeviceOptionUI* tab = TabOf(device)) HideRemovedTab(TabIndexOf(tab));
 }
 
+void CMainWnd::ResyncSlots() {
+  // Slots the scanner claimed or freed while the window slept were reported but not acted on;
+  // left alone, a device plugged during sleep would stay unattached until plugged again.
+  const std::vector<device::DeviceSlot> live = slots_.Snapshot();
+  for (auto* device : AllDevices()) {
+    device::DeviceChannel& channel = device->CommandChannel();
+    if (!channel.IsOpen()) continue;
+    const device::DeviceSlot& identity = device->GetIdentity();
+    int row = catalogue_.FindRow(identity.vendorId, identity.productId, identity.type,
+                                 device::kRoleCommand);
+    if (channel.ReceiverMode() && identity.hasPartner != 0) row = identity.partnerIndex;
+    if (row < 0 || static_cast<size_t>(row) >= live.size()) continue;
+    if (live[row].connected == 0) DetachDevice(row);
+  }
+  for (size_t i = 0; i < live.size(); ++i) {
+    const device::DeviceSlot& slot = live[i];
+    if (slot.connected == 0 || slot.role != device::kRoleCommand) continue;
+    devices::CTarvolenUSBDevice* device = FindDevice(IdentityForArrival(slot, static_cast<int>(i)));
+    if (device == nullptr || !device->CommandChannel().IsOpen()) {
+      OnSlotArrived(static_cast<int>(i));
+    }
+  }
+  for (size_t i = 0; i < live.size(); ++i) {
+    const device::DeviceSlot& slot = live[i];
+    if (slot.connected == 0 || slot.role != device::kRoleEvent) continue;
+    AttachEventInterface(static_cast<int>(i), slot.type);
+  }
+}
+
 // ----------------------------------------------------------------------------------------------
 // Event interfaces
 

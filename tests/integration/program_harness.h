@@ -91,6 +91,9 @@ class Harness {
     return Wait("PelkaApp", kind, attr, value, timeoutMs);
   }
 
+  // Whether the main window is shown, polled until it equals `visible` (bounded).
+  bool WaitWindowVisible(bool visible, int timeoutMs = 8000);
+
   ChildProcess& program() { return program_; }
   ChildProcess& simulator() { return simulator_; }
 

@@ -276,4 +276,17 @@ bool Harness::Wait(const std::string& window, const std::string& name, const std
   return answer["ok"].asBool();
 }
 
+bool Harness::WaitWindowVisible(bool visible, int timeoutMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (Clock::now() < deadline) {
+    Json::Value windows = Call(R"({"op":"windows"})");
+    if (windows["ok"].asBool() && windows["windows"].size() > 0 &&
+        windows["windows"][0]["visible"].asBool() == visible) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
 }  // namespace itest

@@ -1,0 +1,112 @@
+// The program as a whole: a second start, suspend and resume, the receiver link of a keyboard
+// (with a catalogue whose receiver rows carry IDs), and the command line.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "program_harness.h"
+
+namespace {
+
+using itest::Harness;
+
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+TEST(AppLifecycleTest, SecondStartRaisesTheFirstWindowAndExits) {
+  Harness h;
+  ASSERT_TRUE(h.StartProgram());
+  ASSERT_TRUE(h.WaitWindowVisible(true));
+  ASSERT_TRUE(h.Call(R"({"op":"click","name":"closebtn"})")["ok"].asBool());
+  ASSERT_TRUE(h.WaitWindowVisible(false));
+
+  itest::ChildProcess second;
+  ASSERT_TRUE(second.Start({itest::ProgramPath()}, h.Environment(), false));
+  EXPECT_EQ(second.Wait(10000), 0);
+  EXPECT_TRUE(h.WaitWindowVisible(true));
+  EXPECT_TRUE(h.program().Running());
+}
+
+TEST(AppLifecycleTest, ArrivalsAndRemovalsWaitForResume) {
+  Harness h;
+  ASSERT_TRUE(h.StartProgram());
+  ASSERT_TRUE(h.Call(R"({"op":"check","window":"PelkaApp","name":"awake","selected":false})")["ok"].asBool());
+  ASSERT_TRUE(h.StartSimulator({"keyboard@kb1"}));
+  Pause(700);  // several scanner passes
+  EXPECT_FALSE(h.Device("keyboard")["open"].asBool());
+  ASSERT_TRUE(h.Call(R"({"op":"check","window":"PelkaApp","name":"awake","selected":true})")["ok"].asBool());
+  EXPECT_TRUE(h.WaitDevice("keyboard", "open", true));
+
+  // A removal while asleep is acted on at resume as well.
+  ASSERT_TRUE(h.Call(R"({"op":"check","window":"PelkaApp","name":"awake","selected":false})")["ok"].asBool());
+  ASSERT_TRUE(h.Sim("unplug kb1"));
+  Pause(700);
+  EXPECT_TRUE(h.Device("keyboard")["open"].asBool());
+  ASSERT_TRUE(h.Call(R"({"op":"check","window":"PelkaApp","name":"awake","selected":true})")["ok"].asBool());
+  EXPECT_TRUE(h.WaitDevice("keyboard", "open", false));
+  EXPECT_TRUE(h.WaitDevice("keyboard", "shown", false));
+}
+
+TEST(AppLifecycleTest, KeyboardSwitchesBetweenReceiverAndCable) {
+  Harness h;
+  const std::string catalogue = h.folder() / "catalogue.json";
+  std::ofstream(catalogue) << R"({"interfaces": [{"row": 2, "vid": 12815, "pid": 20566},
+                                                 {"row": 3, "vid": 12815, "pid": 20566}]})";
+  h.SetEnv("PELKA_CATALOGUE", catalogue);
+  ASSERT_TRUE(h.StartSimulator({"kbreceiver:320F:5056@rx", "keyboard@kb"}));
+  ASSERT_TRUE(h.Sim("unplug kb"));
+  ASSERT_TRUE(h.StartProgram());
+
+  // Through the receiver: long chunks are not used and the tab shows once the keyboard answers.
+  ASSERT_TRUE(h.WaitDevice("keyboard", "receiver", true));
+  EXPECT_TRUE(h.WaitDevice("keyboard", "shown", true));
+  Json::Value wireless = h.Device("keyboard");
+  EXPECT_TRUE(wireless["open"].asBool());
+  EXPECT_EQ(wireless["chunk"].asInt(), 24);
+
+  // The cable arrives: the same page moves to the cable.
+  ASSERT_TRUE(h.Sim("plug kb"));
+  ASSERT_TRUE(h.WaitDevice("keyboard", "receiver", false));
+  Json::Value cable = h.Device("keyboard");
+  EXPECT_TRUE(cable["open"].asBool());
+  EXPECT_EQ(cable["chunk"].asInt(), 56);
+  EXPECT_EQ(cable["path"].asString().rfind("vhid:kb#", 0), 0u);
+  EXPECT_TRUE(cable["shown"].asBool());
+
+  // And back to the receiver when the cable goes.
+  ASSERT_TRUE(h.Sim("unplug kb"));
+  ASSERT_TRUE(h.WaitDevice("keyboard", "receiver", true));
+  EXPECT_EQ(h.Device("keyboard")["path"].asString().rfind("vhid:rx#", 0), 0u);
+  EXPECT_TRUE(h.Device("keyboard")["open"].asBool());
+}
+
+TEST(AppLifecycleTest, CommandLine) {
+  itest::ChildProcess help;
+  ASSERT_TRUE(help.Start({itest::ProgramPath(), "--help"}, {}, true));
+  std::string line;
+  ASSERT_TRUE(help.ReadLine(&line, 5000));
+  EXPECT_EQ(line.rfind("usage: pelka-device", 0), 0u);
+  EXPECT_EQ(help.Wait(5000), 0);
+
+  itest::ChildProcess version;
+  ASSERT_TRUE(version.Start({itest::ProgramPath(), "--version"}, {}, true));
+  ASSERT_TRUE(version.ReadLine(&line, 5000));
+  EXPECT_EQ(line.rfind("pelka-device ", 0), 0u);
+  EXPECT_EQ(version.Wait(5000), 0);
+
+  itest::ChildProcess wrong;
+  ASSERT_TRUE(wrong.Start({itest::ProgramPath(), "--automation"}, {}, true));
+  EXPECT_EQ(wrong.Wait(5000), 2);
+}
+
+TEST(AppLifecycleTest, QuitEndsTheProgramCleanly) {
+  Harness h;
+  ASSERT_TRUE(h.StartProgram());
+  ASSERT_TRUE(h.StartSimulator({"keyboard@kb1", "headset@hs"}));
+  ASSERT_TRUE(h.WaitDevice("keyboard", "open", true));
+  EXPECT_TRUE(h.Call(R"({"op":"quit"})")["ok"].asBool());
+  EXPECT_EQ(h.program().Wait(10000), 0);
+}
+
+}  // namespace
