@@ -296,8 +296,8 @@ void TabCard(const QString& stem, const std::function<void(QPainter&, QColor)>& 
 // ---------------------------------------------------------------- power status pictures (20 × 20)
 
 void BatteryShape(QPainter& p, bool full) {
-  // A horizontal battery with its terminal on the left; 30 × 14. The status panel draws the
-  // "empty" picture over the part that has been used up, from the terminal side.
+  // A horizontal battery with its terminal on the left; 30 × 14. The status panel lays the charge
+  // gauge over its inside and covers the part used up from the terminal side.
   RoundBox(p, QRectF(3, 0.5, 26.5, 13), 3, full ? QColor("#182620") : QColor("#1A1D24"), full ? QColor("#3C5A4A") : kLineHi, 1.2);
   p.setPen(Qt::NoPen);
   p.setBrush(full ? QColor("#3C5A4A") : kLineHi);
@@ -312,8 +312,16 @@ void BatteryShape(QPainter& p, bool full) {
 }
 
 void PowerPictures() {
-  Save("power/battery_full", 30, 14, [](QPainter& p) { BatteryShape(p, true); });
   Save("power/battery_empty", 30, 14, [](QPainter& p) { BatteryShape(p, false); });
+  // The charge inside the gauge (22 × 8, corner 2).
+  Save("power/battery_fill", 22, 8, [](QPainter& p) {
+    QLinearGradient g(0, 0, 22, 0);
+    g.setColorAt(0, QColor("#2FBF7A"));
+    g.setColorAt(1, kGood);
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawRoundedRect(QRectF(0, 0, 22, 8), 1.6, 1.6);
+  });
   // Mains power: a plug.
   Save("power/powered", 20, 20, [](QPainter& p) {
     p.setPen(Stroke(kMuted, 1.5));
@@ -686,6 +694,26 @@ void KeyboardPictures() {
     p.setBrush(g);
     p.drawEllipse(QPointF(8, 8), 8, 8);
   });
+  // The mouse's palm logo (40 × 40): the mark as printed, and the white shape its light tints.
+  const auto hexMark = [](QPainter& p, QColor c, bool filled) {
+    QPainterPath hex;
+    for (int i = 0; i < 6; ++i) {
+      const double a = M_PI / 6 + i * M_PI / 3;
+      const QPointF pt(20 + 13 * std::cos(a), 20 + 13 * std::sin(a));
+      if (i == 0) hex.moveTo(pt); else hex.lineTo(pt);
+    }
+    hex.closeSubpath();
+    p.setPen(Stroke(c, 2.2));
+    p.setBrush(filled ? QBrush(QColor(c.red(), c.green(), c.blue(), 60)) : QBrush(Qt::NoBrush));
+    p.drawPath(hex);
+    QPainterPath mark;
+    mark.moveTo(16, 26.5); mark.lineTo(16, 14); mark.lineTo(22, 14);
+    mark.cubicTo(26.5, 14, 26.5, 21, 22, 21); mark.lineTo(18.5, 21);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(mark);
+  };
+  Save("dev/logo_mark", 40, 40, [&](QPainter& p) { hexMark(p, QColor("#3A4150"), false); });
+  Save("dev/logo_light", 40, 40, [&](QPainter& p) { hexMark(p, Qt::white, true); });
   // A hot spot for mouse buttons (32 × 32 frames: normal, hot, pushed, disabled; corner 8).
   Save("dev/spot", 128, 32, [](QPainter& p) {
     const QColor fills[4] = {QColor(31, 200, 255, 0), QColor(31, 200, 255, 46), QColor(31, 200, 255, 80), QColor(0, 0, 0, 0)};

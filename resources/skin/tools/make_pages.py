@@ -57,7 +57,7 @@ def radio(name, text, width, group, selected=False, **extra):
     return "<Option %s />" % attrs(
         name=name, text=text, resourcetext="true", width=width, height=22, group=group,
         selected="true" if selected else None, font=8, textcolor=MUTED, selectedtextcolor=TEXT,
-        hottextcolor=TEXT, disabledtextcolor=DIM, textpadding="24,0,0,0",
+        hottextcolor=TEXT, disabledtextcolor=DIM, textpadding="24,0,0,0", align="left",
         normalimage=sprite("common/radio.png", 18, 18, 0, dest="0,2,18,20"),
         hotimage=sprite("common/radio.png", 18, 18, 1, dest="0,2,18,20"),
         selectedimage=sprite("common/radio.png", 18, 18, 2, dest="0,2,18,20"),
@@ -68,7 +68,7 @@ def check(name, text, width, selected=False, **extra):
     return "<CheckBox %s />" % attrs(
         name=name, text=text, resourcetext="true", width=width, height=22,
         selected="true" if selected else None, font=8, textcolor=MUTED, selectedtextcolor=TEXT,
-        hottextcolor=TEXT, disabledtextcolor=DIM, textpadding="24,0,0,0",
+        hottextcolor=TEXT, disabledtextcolor=DIM, textpadding="24,0,0,0", align="left",
         normalimage=sprite("common/check.png", 18, 18, 0, dest="0,2,18,20"),
         hotimage=sprite("common/check.png", 18, 18, 1, dest="0,2,18,20"),
         selectedimage=sprite("common/check.png", 18, 18, 2, dest="0,2,18,20"),
@@ -157,8 +157,8 @@ def spot_button(name, x, y, w, h, text, light=None, font=9):
 
 # ---------------------------------------------------------------------------- keyboard geometry
 
-KEY_UNIT = 30
-KEY_GAP = 4
+KEY_UNIT = 31
+KEY_GAP = 3
 PANEL_PAD = 16
 
 # (index, legend, x, y, w, h) in key units; x from the left edge of the macro-key column, y from
@@ -170,7 +170,7 @@ for i in range(4):
     KEYS.append((5 + i, "F%d" % (i + 5), 8.0 + i, 0, 1, 1))
 for i in range(4):
     KEYS.append((9 + i, "F%d" % (i + 9), 12.5 + i, 0, 1, 1))
-KEYS += [(13, "PrtSc", 17, 0, 1, 1), (14, "ScrLk", 18, 0, 1, 1), (15, "Pause", 19, 0, 1, 1),
+KEYS += [(13, "Prt", 17, 0, 1, 1), (14, "Scr", 18, 0, 1, 1), (15, "Brk", 19, 0, 1, 1),
          (16, "GM", 22.5, 0, 1, 1), (17, "LED", 23.5, 0, 1, 1)]
 # Number row.
 KEYS.append((21, "`", 1.5, 1.5, 1, 1))
@@ -227,7 +227,7 @@ def keyboard_panel():
             py = PANEL_PAD + round(y * KEY_UNIT) + KEY_GAP // 2
             pw = round(w * KEY_UNIT) - KEY_GAP
             ph = round(h * KEY_UNIT) - KEY_GAP
-            font = 10 if len(legend) > 4 else 9
+            font = 10 if len(legend) > 3 else 9
             lines.append(key_button("key_%d" % index, "light_%d" % index, px, py, pw, ph, legend, font=font))
         else:
             # Positions the keyboard's firmware knows but this model has no key for.
@@ -334,10 +334,215 @@ def keyboard_page():
                 panel_bk="file='kb/body.png' corner='18,18,18,18'")
 
 
+
+def side_page(tag, name, comment, panel_name, panel_size, panel_body, function_area, panel_bk, hint=None,
+              page_extra=None):
+    """A page with the picture in a left column and the function area on the right."""
+    pw, ph = panel_size
+    x, y = 16, 10 + 44 + 10
+    panel = "<SelectPanel %s>\n%s\n</SelectPanel>" % (attrs(
+        name=panel_name, float="true", pos="%d,%d,%d,%d" % (x, y, x + pw, y + ph), bkimage=panel_bk),
+        "\n".join(panel_body))
+    column = ["<VerticalLayout %s>" % attrs(name=name + "_picture_column", width=pw, childpadding=6),
+              "<Control %s />" % attrs(name=name + "_picture_room", height=ph)]
+    if hint:
+        column.append(hint)
+    column.append("</VerticalLayout>")
+    body = "\n".join([
+        "<VerticalLayout %s>" % attrs(name=name + "_body", inset="16,10,16,14", childpadding=10),
+        "<!-- Profile strip with the function tabs (profile panel layout) -->",
+        "<HorizontalLayout %s />" % attrs(name="DeviceProfileItem", height=44),
+        "<HorizontalLayout %s>" % attrs(name=name + "_main", childpadding=12),
+        "\n".join(column),
+        function_area,
+        "</HorizontalLayout>",
+        "</VerticalLayout>",
+    ])
+    return "\n".join([
+        '<?xml version="1.0" encoding="utf-8"?>',
+        "<!-- %s -->" % comment,
+        "<%s %s>" % (tag, attrs(name=name, **(page_extra or {}))),
+        "<!-- The device picture: a direct child of the page, drawn over the room the body leaves for it -->",
+        panel,
+        body,
+        "</%s>" % tag,
+        "",
+    ])
+
+
+def ring_points(cx, cy, rx, ry, start, stop, count):
+    import math
+    points = []
+    for i in range(count):
+        a = math.radians(start + (stop - start) * i / (count - 1))
+        points.append((round(cx + rx * math.cos(a)), round(cy + ry * math.sin(a))))
+    return points
+
+
+# ---------------------------------------------------------------------------- mouse page
+
+# (index, legend, centre x, centre y) on the 300 × 420 picture; the body picture spans 40..260 × 20..320.
+MOUSE_BUTTONS = [
+    (0, "L", 104, 92), (1, "R", 196, 92), (2, "M", 150, 54), (3, "4", 46, 140), (4, "5", 46, 168),
+    (5, "+", 150, 150), (6, "\u2212", 150, 178), (7, "DPI", 150, 268), (8, "GM", 196, 214),
+    (9, "S", 46, 112), (10, "F", 104, 42),
+]
+
+
+def mouse_panel():
+    width, height = 300, 420
+    lines = []
+    for index, legend, cx, cy in MOUSE_BUTTONS:
+        w = 24 if len(legend) <= 2 else 38
+        lines.append(spot_button("key_%d" % index, cx - w // 2, cy - 12, w, 24, legend, font=9 if len(legend) <= 2 else 10))
+    for i, (cx, cy) in enumerate(ring_points(150, 168, 100, 150, 10, 170, 15)):
+        lines.append(led_button("light_%d" % i, "light_%d" % i, cx, cy, size=14))
+    lines.append("<DeviceKeyButton %s />" % attrs(
+        name="logo", float="true", pos="130,216,170,256", tooltip="mouse_logo_tip", resourcetext="true",
+        normalimage="file='dev/logo_mark.png'", lightimage="file='dev/logo_light.png'"))
+    return width, height, lines
+
+
+def dpi_stage_row(i):
+    n = str(i)
+    return "\n".join([
+        "<HorizontalLayout %s>" % attrs(name="DPI_stage_row_" + n, height=34, childpadding=10, childvalign="center"),
+        check("DPI_enable_check_" + n, "", 22, selected=True, tooltip="dpi_enable_tip"),
+        "<HorizontalLayout %s>" % attrs(name="DPI_layout_" + n, height=34, childpadding=10, childvalign="center"),
+        radio("DPI_select_check_" + n, "dpi_stage_%d_text" % (i + 1), 86, "ms_dpi_stage", i == 0, tooltip="dpi_stage_tip"),
+        slider("DPI_slider_" + n, 0, 100, [8, 16, 32, 64, 100][i],
+               thumb="Control/SliderBar1_Thumb.png" if i == 0 else "Control/SliderBar2_Thumb.png"),
+        edit("DPI_edit_" + n, 68, text=str([800, 1600, 3200, 6400, 10000][i]), numberonly="true", align="center"),
+        "<Button %s />" % attrs(name="DPI_color_option_" + n, width=26, height=18, bkcolor=
+                                ["#FFFF3B5C", "#FF1FC8FF", "#FF3DD68C", "#FFF5B83D", "#FF7C5CFF"][i],
+                                borderround="6,6", bordersize=1, bordercolor="#FF3A4150", tooltip="dpi_color_tip",
+                                resourcetext="true"),
+        "</HorizontalLayout>",
+        "</HorizontalLayout>",
+    ])
+
+
+def mouse_cursor_page():
+    stages = card("ms_dpi_card", [heading("mouse_dpi_text")] + [dpi_stage_row(i) for i in range(5)], childpadding=4)
+    rates = ["polling_rate_125", "polling_rate_250", "polling_rate_500", "polling_rate_1000", "polling_rate_2000"]
+    report = card("ms_report_card", [
+        heading("mouse_report_rate_text"),
+        row([radio("polling_rate_option_%d" % i, t, 92, "ms_polling_rate", i == 3) for i, t in enumerate(rates)], childpadding=8),
+    ], height=76)
+    return "<!-- Sensitivity stages and report rate -->\n<VerticalLayout %s>\n%s\n</VerticalLayout>" % (
+        attrs(name="mouse_cursor_page", childpadding=12), "\n".join([stages, report]))
+
+
+def slider_row(name, text, minimum, maximum, value):
+    return row([label(text, 150, font=8, color=TEXT), slider(name, minimum, maximum, value)], height=24, childpadding=12)
+
+
+def mouse_system_page():
+    pointer = card("ms_windows_card", [
+        heading("mouse_windows_text"),
+        slider_row("pointer_speed_slider", "pointer_speed_text", 1, 20, 10),
+        check("pointer_precision_check", "pointer_precision_text", 300, selected=True),
+        slider_row("double_click_slider", "double_click_text", 200, 900, 500),
+        check("scrolls_page_check", "scroll_page_text", 300),
+        slider_row("scroll_speed_slider", "scroll_speed_text", 1, 100, 3),
+    ], childpadding=10)
+    extra = card("ms_device_card", [
+        heading("system_device_text"),
+        button("windowdeviceset_1", "mouse_properties_text", 188),
+        "<Control />",
+        "<Text %s />" % attrs(text="default_hint_text", resourcetext="true", height=34, font=9, textcolor=DIM),
+        button("default_btn", "default_btn_text", 188, kind="primary"),
+    ], width=220)
+    return "<!-- Pointer and wheel settings -->\n<HorizontalLayout %s>\n%s\n</HorizontalLayout>" % (
+        attrs(name="mouse_system_page", childpadding=12), "\n".join([pointer, extra]))
+
+
+def mouse_page():
+    width, height, items = mouse_panel()
+    area = function_tabs([
+        key_function_tabs([
+            placeholder("LightControlItem", "Lighting editor (lighting panel layout)"),
+            placeholder("KeySetControlItem", "Button assignment editor (key assignment layout)"),
+            placeholder("ShootControlItem", "Recoil editor (recoil panel layout)"),
+        ]),
+        placeholder("MacroControlItem", "Macro editor (macro panel layout)"),
+        mouse_cursor_page(),
+        mouse_system_page(),
+    ])
+    hint = label("device_tishi_text", None, height=20, font=9, color=DIM, name="device_tishi_info", align="center")
+    return side_page("TarvolenMouseDevice", "mouse_device_seting_layout",
+                     "Mouse page (the page itself is \"mouse_device_seting_layout\"): the mouse picture with its 11 "
+                     "buttons (key_N), 15 LEDs (light_N) and the logo light, beside the function area. Generated by "
+                     "tools/make_pages.py.",
+                     "mouse_device_key_light", (width, height), items, area,
+                     "file='dev/mouse_body.png' dest='40,20,260,320'", hint=hint)
+
+
+# ---------------------------------------------------------------------------- mousepad page
+
+def mousepad_page():
+    pw, ph = 440, 236
+    items = []
+    # LEDs along the pad's edge: along the top, down the right side, back along the bottom.
+    top, right, bottom = 14, 394, 222
+    points = [(76 + 48 * i, top) for i in range(7)]              # 0..6, top edge
+    points += [(right, 84), (right, 152)]                        # 7, 8, right edge
+    points += [(344 - 48 * i, bottom) for i in range(6)]         # 9..14, bottom edge
+    for i, (cx, cy) in enumerate(points):
+        items.append(led_button("light_%d" % i, "light_%d" % i, cx, cy, tip="mousepad_light_tip"))
+    x = (PAGE_WIDTH - pw) // 2
+    area = function_tabs([
+        key_function_tabs([
+            placeholder("LightControlItem", "Lighting editor (lighting panel layout)"),
+            "<Control name=\"mousepad_key_function_spare_1\" />",
+            "<Control name=\"mousepad_key_function_spare_2\" />",
+        ]),
+        "<Control name=\"mousepad_function_spare_1\" />",
+        "<Control name=\"mousepad_function_spare_2\" />",
+        "<Control name=\"mousepad_function_spare_3\" />",
+    ])
+    return page("TarvolenMousePadDevice", "mousepad_device_page",
+                "Mousepad page: the pad with its charging spot and 15 edge LEDs (light_N) above the lighting "
+                "editor. Generated by tools/make_pages.py.",
+                "mousepad_device_key_light", (x, 64, pw, ph), items, ph, area,
+                panel_bk="file='dev/mousepad_body.png' dest='40,8,400,228'")
+
+
+# ---------------------------------------------------------------------------- headset page
+
+def headset_page():
+    pw, ph = 300, 300
+    items = []
+    # Six LEDs round each ear cup and one on the microphone boom; the body spans 0..300 × 30..270.
+    for side, cx in ((0, 58), (1, 242)):
+        for j, (x, y) in enumerate(ring_points(cx, 190, 44, 56, -90, 210, 6)):
+            i = side * 6 + j
+            items.append(led_button("light_%d" % i, "light_%d" % i, x, y, tip="headset_light_tip"))
+    items.append(led_button("light_12", "light_12", 114, 244, tip="headset_light_tip"))
+    area = function_tabs([
+        key_function_tabs([
+            placeholder("LightControlItem", "Lighting editor (lighting panel layout)"),
+            placeholder("Voice6533ControlItem", "Equalizer and microphone (headset voice panel)"),
+            placeholder("MagicControlItem", "Voice changer (headset voice effect panel)"),
+        ]),
+        placeholder("VirtualSetControlItem", "Virtual surround (virtual surround panel)"),
+        "<Control name=\"headset_function_spare_1\" />",
+        "<Control name=\"headset_function_spare_2\" />",
+    ])
+    return side_page("TarvolenZU6533Device", "zu6533_device_page",
+                     "Headset page: the headset picture with 13 LEDs (light_N) beside the lighting and audio "
+                     "panels. Generated by tools/make_pages.py.",
+                     "zu6533_device_key_light", (pw, ph), items, area,
+                     "file='dev/headset_body.png' dest='0,20,300,260'")
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     pages = {
         "keyboarddevice.xml": keyboard_page(),
+        "mousedevice.xml": mouse_page(),
+        "mousepaddevice.xml": mousepad_page(),
+        "zu6533device.xml": headset_page(),
     }
     for name, text in pages.items():
         with open(os.path.join(OUT, name), "w", encoding="utf-8") as f:
