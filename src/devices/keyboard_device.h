@@ -3,8 +3,17 @@
 // lighting effects are added on top of it.
 #pragma once
 
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "data/light_data.h"
 #include "data/profile_data.h"
 #include "devices/device_object.h"
+#include "devices/keyboard_protocol.h"
 
 namespace devices {
 
@@ -24,8 +33,136 @@ class CTarvolenKeyboardDevice : public CTarvolenUSBDevice {
 
   data::CKeyboardProfiledata& Profile() { return profile_; }
 
+  // ---------------------------------------------------------------------------------------
+  // Device operations (keyboard_device_ops.cpp). All run on the window thread except
+  // ApplyProfileSwitch, which the listener thread calls.
+
+  // Connection: key table and map, profile reload, settings read, page refresh.
+  void OnConnected() override;
+  // Re-reads the settings after the keyboard asked for it; after usage 0x402 the profile is
+  // reloaded first.
+  void OnDeviceResync() override;
+  // Information block, key table and the extra key bytes; builds the key and light maps.
+  // kResultOk, or the failing step's result (the maps are left as they were).
+  int32_t ReadKeyTable();
+  // Reads the active profile and its settings record and applies it to the live state and the
+  // profile. The active profile goes to *activeProfile. A read that fails changes nothing and
+  // returns its result; kResultOk otherwise.
+  int32_t ReadDeviceSettings(int32_t* activeProfile);
+  // Writes the settings record of `profile` built from the profile file; `value` goes to
+  // byte 0. Returns 1.
+  int32_t WriteDeviceSettings(int32_t profile, int32_t value);
+  int32_t WriteDeviceSettings(int32_t profile, int32_t value, int32_t flag, int32_t screenWidth,
+                              int32_t screenHeight) override;
+  // Writes the key table for `keys` (indexed by logical position); keys assigned to macros
+  // that are not in the library are written with their default. Fills UsedMacroList.
+  int32_t WriteKeyAssignments(const std::vector<data::KeyEntry>& keys) override;
+  // The same for the working key table (`profile` is not used).
+  int32_t WriteProfileKeyTable(int32_t profile) override;
+  // UsedMacroList, recomputed from the working key table.
+  std::vector<int> CollectMacroSlots() override;
+  // Uploads the macro block for `macroSlots`: 0 when sent or nothing to send, -1 when the
+  // keyboard's macro memory is not known, n > 0 when the block is n events too long.
+  int32_t UploadMacros(const std::vector<int>& macroSlots) override;
+  int32_t UploadMacros() { return UploadMacros(CollectMacroSlots()); }
+  // Custom per-key lighting (mode 21).
+  int32_t SendCustomKeyMask();
+  int32_t SetCustomKey(int ledIndex);
+  void StreamLightFrame() override;
+  void ReadPowerStatus() override;
+  int32_t CheckWirelessLink() override;
+  // A profile change reported by the keyboard (listener thread).
+  void ApplyProfileSwitch(uint32_t usage);
+  // The usage last decoded on the cable event interface (the resync looks at it).
+  void SetLastEventUsage(uint16_t usage) { lastUsage_.store(usage); }
+
+  // Profile and page.
+  int32_t ApplyLighting() override;
+  int32_t LoadProfile() override;
+  void LoadProfileFiles() override;
+  void LoadNameLists() override;
+  std::string GetProfileName() const override;
+  void SetProfileName(const std::string& uuid) { profileName_ = uuid; }
+  void SaveProfileData() override;
+  void RefreshPage() override;
+
+  // Page controls (keyboard_settings.cpp, keyboard_captions.cpp).
+  // Shows the keyboard system settings on the page's controls.
+  void RefreshSystemSettings();
+  // A change on one of the system-setting controls: stores it into the profile and writes the
+  // settings record. True when `msg` came from one of them.
+  bool HandleSystemSetting(ui::TNotifyUI& msg);
+  // Tooltips and the "device_setkeyinfo_list" rows from the working key table.
+  void RefreshKeyCaptions();
+  // The page's own notifications: the system-setting controls are handled here, everything
+  // else goes to the base's message map.
+  void Notify(ui::TNotifyUI& msg) override;
+
+  // ---------------------------------------------------------------------------------------
+  // Live state (window thread; tests read it).
+  const DeviceInfoBlock& InfoBlock() const { return info_; }
+  int KeySlotCount() const { return keySlots_; }
+  const SlotMap& KeySlotMap() const { return slotMap_; }
+  const SlotMap& LightSlotMap() const { return lightMap_; }
+  const KeyImage& GetKeyImage() const { return keyImage_; }
+  const std::vector<uint8_t>& KeyExtra() const { return keyExtra_; }
+  const std::vector<int>& UsedMacroList() const { return usedMacros_; }
+  const std::vector<data::KeyEntry>& WorkingKeys() const { return workingKeys_; }
+  void SetWorkingKeys(const std::vector<data::KeyEntry>& keys) { workingKeys_ = keys; }
+  const data::LightInfoRecord& LiveLighting() const { return liveLight_; }
+  const KeyboardSystem& System() const { return system_; }
+  int32_t ActiveProfile() const { return activeProfile_.load(); }
+  DeviceSettingsRecord Mirror() const;
+  DeviceSettingsRecord MirrorBackup() const;
+  const data::ModeList& Modes() const { return modes_; }
+  const std::vector<std::string>& MacroNames() const { return macroNames_; }
+  const std::vector<data::CustomKeyColor>& CustomColors() const { return customColors_; }
+
  private:
+  // Mode-change set-up: in the custom mode the group's per-key colours are loaded and the
+  // mask is sent.
+  void OnLightModeChanged();
+  void LoadCustomColors();
+  CustomKeyMask CurrentCustomMask();
+  // Runs the page refresh on the window thread (now, or posted from another thread).
+  void RefreshPageOnWindowThread();
+  // Live lighting into the base's effect parameters (preview).
+  void PushEffectParams();
+  // The macro count of the library, or -1 when it cannot be read.
+  int MacroLibraryCount();
+
   data::CKeyboardProfiledata profile_;
+
+  DeviceInfoBlock info_{};
+  int keySlots_ = 0;
+  KeyImage keyImage_{};
+  std::vector<uint8_t> keyExtra_;
+  SlotMap slotMap_ = InitialMap();
+  SlotMap lightMap_ = InitialMap();
+  std::vector<int> usedMacros_;
+  std::vector<data::KeyEntry> workingKeys_;
+  std::vector<data::CustomKeyColor> customColors_;  // one per LED (custom mode)
+
+  data::LightInfoRecord liveLight_{};
+  KeyboardSystem system_{};
+  std::atomic<int32_t> activeProfile_{0};
+  mutable std::mutex mirrorLock_;  // the listener thread writes byte 17
+  DeviceSettingsRecord mirror_{};
+  DeviceSettingsRecord mirrorBackup_{};
+
+  data::ModeList modes_;
+  std::vector<std::string> macroNames_;
+  std::vector<data::LightListEntry> userLights_;
+  std::string profileName_;
+  std::atomic<uint16_t> lastUsage_{0};
+  // Guards page refreshes posted from the listener thread against a destroyed page.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+  static SlotMap InitialMap() {
+    SlotMap map;
+    map.fill(kNoSlot);
+    return map;
+  }
 };
 
 }  // namespace devices

@@ -1,0 +1,84 @@
+// Key captions of the keyboard's page: each key button's tooltip names the key and what it is
+// assigned to, and the page's key information list shows the same pairs row by row.
+#include <optional>
+#include <string>
+
+#include "data/assign_code.h"
+#include "data/factory_tables.h"
+#include "devices/device_key_button.h"
+#include "devices/keyboard_device.h"
+#include "ui/label.h"
+#include "ui/list.h"
+#include "ui/render.h"
+#include "ui/resource_manager.h"
+
+namespace devices {
+
+namespace {
+
+constexpr char kKeyInfoList[] = "device_setkeyinfo_list";
+constexpr int kRowHeight = 25;
+constexpr int kTitleWidth = 200;
+constexpr int kCaptionWidth = 180;
+constexpr ui::Color kTitleColor = 0xFFFFFFFF;
+constexpr ui::Color kCaptionColor = 0xFF0099FF;
+
+std::string ResolveText(const std::string& key) {
+  return ui::CResourceManager::GetInstance()->GetText(key);
+}
+
+// A new row of the key information list: the key's name and its caption, hidden and disabled
+// until a key fills it.
+ui::CListContainerElementUI* NewKeyInfoRow() {
+  auto* row = new ui::CListContainerElementUI();
+  row->SetFixedHeight(kRowHeight);
+  auto* title = new ui::CLabelUI();
+  title->SetFixedWidth(kTitleWidth);
+  title->SetTextColor(kTitleColor);
+  auto* caption = new ui::CLabelUI();
+  caption->SetFixedWidth(kCaptionWidth);
+  caption->SetTextColor(kCaptionColor);
+  caption->SetTextStyle(caption->GetTextStyle() | ui::kTextEndEllipsis);
+  row->Add(title);
+  row->Add(caption);
+  row->SetVisible(false);
+  row->SetEnabled(false);
+  return row;
+}
+
+}  // namespace
+
+void CTarvolenKeyboardDevice::RefreshKeyCaptions() {
+  auto* list = dynamic_cast<ui::CListUI*>(FindSubControl(kKeyInfoList));
+  if (list) list->RemoveAll();
+  const std::span<const data::Assignment> factory = data::DefaultKeyTable();
+  const int keys = std::min(static_cast<int>(workingKeys_.size()), KeyButtonSlots());
+  for (int k = 0; k < keys; ++k) {
+    CDeviceKeyButtonUI* button = KeyButton(k);
+    if (!button) continue;
+    const data::KeyEntry& entry = workingKeys_[static_cast<size_t>(k)];
+    button->SetKeyDefault(entry.current == entry.defaults);
+    const std::optional<std::string> caption =
+        data::CaptionOf(entry.current, data::PageKind::kKeyboard, macroNames_, ResolveText);
+    if (!caption) {
+      button->SetToolTip("");
+      continue;
+    }
+    const std::string title =
+        k < static_cast<int>(factory.size())
+            ? ResolveText(data::KeyboardKeyName(factory[static_cast<size_t>(k)]))
+            : std::string();
+    // The toolkit's tooltip has no title line of its own: the key's name comes first.
+    button->SetToolTip(title.empty() ? *caption : title + "\n" + *caption);
+
+    if (!list) continue;
+    while (list->GetCount() <= k) list->Add(NewKeyInfoRow());
+    auto* row = dynamic_cast<ui::CContainerUI*>(list->GetItemAt(k));
+    if (!row || row->GetCount() < 2) continue;
+    row->GetItemAt(0)->SetText(title);
+    row->GetItemAt(1)->SetText(*caption);
+    row->SetVisible(button->IsVisible());
+  }
+}
+
+}  // namespace devices

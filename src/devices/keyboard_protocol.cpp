@@ -1,0 +1,152 @@
+#include "devices/keyboard_protocol.h"
+
+#include <algorithm>
+
+#include "data/factory_tables.h"
+
+namespace devices {
+
+namespace {
+
+void Put16(uint8_t* target, size_t value) {
+  target[0] = static_cast<uint8_t>(value & 0xFF);
+  target[1] = static_cast<uint8_t>((value >> 8) & 0xFF);
+}
+
+}  // namespace
+
+SlotMap BuildKeyMap(std::span<const uint8_t> image, int keyCount) {
+  SlotMap map;
+  map.fill(kNoSlot);
+  const int slots = std::clamp(keyCount, 0, static_cast<int>(image.size() / 3));
+  std::span<const data::Assignment> factory = data::DefaultKeyTable();
+  const int positions = std::min(kLogicalKeyCount, static_cast<int>(factory.size()));
+  for (int j = 0; j < positions; ++j) {
+    const data::Assignment& code = factory[j];
+    for (int k = 0; k < slots && k < kNoSlot; ++k) {
+      const uint8_t* slot = image.data() + 3 * k;
+      if (slot[0] == code.type && slot[1] == code.p1 && slot[2] == code.p2) {
+        map[j] = static_cast<uint8_t>(k);
+        break;
+      }
+    }
+  }
+  if (map[kFnPosition] == kNoSlot) map[kFnPosition] = kFnFallbackSlot;
+  return map;
+}
+
+SlotMap BuildLightMap(const SlotMap& keyMap) {
+  SlotMap light;
+  light.fill(kNoSlot);
+  for (size_t j = 0; j < keyMap.size(); ++j) {
+    if (keyMap[j] != kNoSlot) light[j] = keyMap[j];
+  }
+  return light;
+}
+
+KeyboardSystem UnpackKeyboardSystem(const data::SystemTriple& triple) {
+  KeyboardSystem system;
+  system.Repeat = static_cast<uint16_t>(triple[0] & 0xFFFF);
+  system.RepeatDelay = static_cast<uint16_t>(triple[0] >> 16);
+  system.Key6Flag = static_cast<uint16_t>(triple[1] & 0xFFFF);
+  system.PollingRate = static_cast<uint16_t>(triple[1] >> 16);
+  system.WFlag = static_cast<uint16_t>(triple[2] & 0xFFFF);
+  system.WinFlag = static_cast<uint16_t>(triple[2] >> 16);
+  return system;
+}
+
+data::SystemTriple PackKeyboardSystem(const KeyboardSystem& system) {
+  return {data::PackHalves(system.Repeat, system.RepeatDelay),
+          data::PackHalves(system.Key6Flag, system.PollingRate),
+          data::PackHalves(system.WFlag, system.WinFlag)};
+}
+
+DeviceSettingsRecord BuildSettingsRecord(uint8_t value, uint8_t modeCode,
+                                         const data::LightInfoRecord& light,
+                                         const KeyboardSystem& system) {
+  namespace r = settings_record;
+  DeviceSettingsRecord record{};
+  record[r::kValue] = value;
+  record[r::kMode] =
+      (modeCode == r::kHostModeA || modeCode == r::kHostModeB) ? r::kKeepMode : modeCode;
+  record[r::kLight] = light.Light;
+  record[r::kSpeed] = static_cast<uint8_t>(r::kMaxSpeed - light.Speed);
+  record[r::kFx] = light.Fx;
+  record[r::kMultiColor] = light.MultiColor;
+  record[r::kRed] = light.Red;
+  record[r::kGreen] = light.Green;
+  record[r::kBlue] = light.Blue;
+  record[r::kZZCCLedMode] = light.ZZCCLedMode;
+  record[r::kWFlag] = static_cast<uint8_t>(system.WFlag & 0xFF);
+  record[r::kKey6Flag] = static_cast<uint8_t>(system.Key6Flag & 0xFF);
+  record[r::kWinFlag] = static_cast<uint8_t>(system.WinFlag & 0xFF);
+  record[r::kPollingRate] = static_cast<uint8_t>(system.PollingRate & 0xFF);
+  record[r::kCustomGroup] = light.CustomGroup;
+  return record;
+}
+
+size_t MacroBlockLength(const std::vector<std::vector<data::MacroEvent>>& macros) {
+  size_t length = macro_block::kHeaderSize;
+  for (const auto& events : macros) {
+    length += macro_block::kTableEntrySize + macro_block::kRecordHeaderSize +
+              macro_block::kEventSize * events.size();
+  }
+  return length;
+}
+
+std::vector<uint8_t> BuildMacroBlock(const std::vector<std::vector<data::MacroEvent>>& macros) {
+  namespace m = macro_block;
+  const size_t length = MacroBlockLength(macros);
+  if (length > m::kMaxLength) return {};
+  std::vector<uint8_t> block(length, 0);
+  Put16(block.data() + m::kMagicOffset, m::kMagic);
+  Put16(block.data() + m::kLengthOffset, length);
+  Put16(block.data() + m::kCountOffset, macros.size());
+  size_t record = m::kHeaderSize + m::kTableEntrySize * macros.size();
+  for (size_t i = 0; i < macros.size(); ++i) {
+    Put16(block.data() + m::kHeaderSize + m::kTableEntrySize * i, record);
+    Put16(block.data() + record, macros[i].size());
+    size_t at = record + m::kRecordHeaderSize;
+    for (const data::MacroEvent& event : macros[i]) {
+      const std::array<uint8_t, 4> bytes = data::UploadRecord(event);
+      std::copy(bytes.begin(), bytes.end(), block.begin() + static_cast<std::ptrdiff_t>(at));
+      at += m::kEventSize;
+    }
+    record = at;
+  }
+  return block;
+}
+
+int32_t MacroExcessCount(size_t length, size_t capacity) {
+  if (length <= capacity) return 0;
+  return static_cast<int32_t>((length - capacity) / macro_block::kEventSize + 1);
+}
+
+CustomKeyMask BuildCustomKeyMask(const std::vector<bool>& lit, const SlotMap& lightMap) {
+  CustomKeyMask mask{};
+  const size_t count = std::min(lit.size(), lightMap.size());
+  for (size_t i = 0; i < count; ++i) {
+    if (!lit[i]) continue;
+    const int slot = lightMap[i];
+    if (slot == kNoSlot || slot > kCustomMaskMaxSlot) continue;
+    const int bit = slot / static_cast<int>(kCustomKeyMaskSize);
+    if (bit > 7) continue;  // slots 168..170 have no bit in a byte
+    mask[static_cast<size_t>(slot) % kCustomKeyMaskSize] |= static_cast<uint8_t>(1u << bit);
+  }
+  return mask;
+}
+
+std::vector<uint8_t> BuildStreamFrame(std::span<const uint8_t> ledLevels, const SlotMap& lightMap,
+                                      int keyCount) {
+  const int slots = std::clamp(keyCount, 0, static_cast<int>(kKeyImageSize / 3));
+  std::vector<uint8_t> frame(static_cast<size_t>(slots), 0);
+  const size_t count = std::min(ledLevels.size(), lightMap.size());
+  for (size_t i = 0; i < count; ++i) {
+    const int slot = lightMap[i];
+    if (slot == kNoSlot || slot >= slots) continue;
+    frame[static_cast<size_t>(slot)] = ledLevels[i];
+  }
+  return frame;
+}
+
+}  // namespace devices
