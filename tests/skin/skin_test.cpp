@@ -235,7 +235,7 @@ TEST_F(SkinTest, DevicePagesHoldTheirPictureKeysLedsAndPanels) {
     ExpectBindings(root.get(), page.file, {{"device_function_switch", "TabLayout"},
                                            {"device_key_function_switch", "TabLayout"},
                                            {"DeviceProfileItem", "HorizontalLayout"},
-                                           {"LightControlItem", "VerticalLayout"}});
+                                           {"LightControlItem", "HorizontalLayout"}});
   }
 }
 
@@ -244,7 +244,7 @@ TEST_F(SkinTest, KeyboardAndMousePagesCarryTheirSettingsControls) {
   std::unique_ptr<ui::CControlUI> keyboard(Build("XML/DeviceXml/keyboarddevice.xml", &manager));
   ASSERT_TRUE(keyboard);
   ExpectBindings(keyboard.get(), "keyboarddevice.xml", {
-      {"MacroControlItem", "VerticalLayout"}, {"KeySetControlItem", "VerticalLayout"},
+      {"MacroControlItem", "HorizontalLayout"}, {"KeySetControlItem", "HorizontalLayout"},
       {"polling_rate_option_0", "Option"}, {"polling_rate_option_3", "Option"}, {"winlockflag_option", "CheckBox"},
       {"wflag_option", "CheckBox"}, {"6flag_option", "CheckBox"}, {"repeat_rate_slider", "Slider"},
       {"repeat_delay_check_0", "Option"}, {"repeat_delay_check_3", "Option"}, {"repeat_delay_time_label1", "Label"},
@@ -261,8 +261,8 @@ TEST_F(SkinTest, KeyboardAndMousePagesCarryTheirSettingsControls) {
   ASSERT_TRUE(mouse);
   ExpectBindings(mouse.get(), "mousedevice.xml", {
       {"mouse_device_seting_layout", "TarvolenMouseDevice"}, {"logo", "DeviceKeyButton"},
-      {"MacroControlItem", "VerticalLayout"}, {"KeySetControlItem", "VerticalLayout"},
-      {"ShootControlItem", "VerticalLayout"}, {"device_tishi_info", "Label"},
+      {"MacroControlItem", "HorizontalLayout"}, {"KeySetControlItem", "HorizontalLayout"},
+      {"ShootControlItem", "HorizontalLayout"}, {"device_tishi_info", "Label"},
       {"pointer_speed_slider", "Slider"}, {"pointer_precision_check", "CheckBox"}, {"scrolls_page_check", "CheckBox"},
       {"scroll_speed_slider", "Slider"}, {"double_click_slider", "Slider"}, {"windowdeviceset_1", "Button"},
       {"default_btn", "Button"}, {"polling_rate_option_4", "Option"}});
@@ -277,7 +277,7 @@ TEST_F(SkinTest, KeyboardAndMousePagesCarryTheirSettingsControls) {
   std::unique_ptr<ui::CControlUI> headset(Build("XML/DeviceXml/zu6533device.xml", &manager));
   ASSERT_TRUE(headset);
   ExpectBindings(headset.get(), "zu6533device.xml",
-                 {{"MagicControlItem", "VerticalLayout"}, {"Voice6533ControlItem", "VerticalLayout"}});
+                 {{"MagicControlItem", "HorizontalLayout"}, {"Voice6533ControlItem", "HorizontalLayout"}});
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -495,6 +495,26 @@ TEST_F(SkinRenderTest, EveryPageAndTheNoDeviceNoticeRender) {
       EXPECT_TRUE(window.Find(kPages[shot.page].picture)->IsVisible());
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SkinRenderTest, TrayMenuShowsItsThreeItems) {
+  ASSERT_TRUE(ui::CResourceManager::GetInstance()->LoadLanguage("lan_en.xml"));
+  MainWindow owner;
+  ASSERT_NE(owner.Create(ui::kNullWindow, "PELKA RT-519XN Device", 0, 0, 0, 0, 1000, 640), ui::kNullWindow);
+  ui::CMenuWnd* menu = ui::CMenuWnd::CreateMenu("menu.xml", owner.GetHWND(), ui::Point{200, 200});
+  ASSERT_NE(menu, nullptr);
+  ui::PumpPendingMessages();
+  const QImage image = backend_.RenderToImage(menu->GetNativeId());
+  EXPECT_TRUE(ui::qt::SavePngAtomic(image, std::string(PELKA_BINARY_DIR) + "/skin_tray_menu_en_96.png"));
+  EXPECT_EQ(image.width(), 180);
+  EXPECT_NEAR(image.height(), 3 * 32 + 2, 2);
+  EXPECT_EQ(menu->PaintManager().FindControl("exit")->GetText(), "Exit");
+  menu->Close();
+  ui::PumpPendingMessages();
 }
 
 }  // namespace
