@@ -131,6 +131,8 @@ class KeyboardTest : public devtest::SimBusTest {
   }
   // Macro library with `eventCounts.size()` macros of that many events each.
   void MakeMacros(const std::vector<int>& eventCounts) {
+    if (eventCounts.empty()) return;
+    std::filesystem::create_directories(UserFolder());
     data::MacroLibrary library(UserFolder());
     for (size_t i = 0; i < eventCounts.size(); ++i) {
       ASSERT_FALSE(library.AddMacro().empty());
