@@ -222,20 +222,60 @@ void CDeviceOptionUI::DoEvent(ui::TEventUI& event) {
   }
 }
 
+uint64_t CDeviceOptionUI::FrameSignature() const {
+  // FNV-1a over what a frame carries: the LED entries and the host-lighting flag.
+  uint64_t hash = 1469598103934665603ull;
+  auto mix = [&hash](uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+      hash ^= (value >> (8 * i)) & 0xFF;
+      hash *= 1099511628211ull;
+    }
+  };
+  mix(static_cast<uint32_t>(device_->GetHostLighting()));
+  for (int i = 0; i < device_->GetLedCount(); ++i) {
+    const devices::LedState led = device_->GetLedEntry(i);
+    mix(led.red | (led.green << 8) | (led.blue << 16) | (static_cast<uint32_t>(led.brightness) << 24));
+  }
+  return hash;
+}
+
+bool CDeviceOptionUI::FrameDue() {
+  const uint64_t signature = FrameSignature();
+  const uint64_t now = ui::LoopNow();
+  if (!frameSent_ || signature != lastFrameSignature_) lastChangeMs_ = now;
+  if (frameSent_ && signature == lastFrameSignature_ && now - lastFrameMs_ < kFrameRepeatMs) {
+    return false;
+  }
+  frameSent_ = true;
+  lastFrameSignature_ = signature;
+  lastFrameMs_ = now;
+  return true;
+}
+
 void CDeviceOptionUI::OnFrameTick() {
   if (device_ == nullptr) return;
   picture_ = device_->GetSelectPanel();
-  device_->StreamLightFrame();
+  if (FrameDue()) {
+    device_->StreamLightFrame();
+    ++framesStreamed_;
+  }
   if (picture_ != nullptr && IsButtonSelected() && device_->GetWindowActive() != 0) {
     picture_->Invalidate();
   }
   if (DeviceOpen()) {
-    StartTimer(kTimerFrameTick, DeviceOnReceiver() ? kFrameTickReceiverMs : kFrameTickCableMs);
+    uint32_t next = kFrameTickCableMs;
+    if (DeviceOnReceiver()) {
+      next = kFrameTickReceiverMs;
+    } else if (ui::LoopNow() - lastChangeMs_ > kFrameIdleAfterMs) {
+      next = kFrameIdleTickMs;
+    }
+    StartTimer(kTimerFrameTick, next);
   }
 }
 
 void CDeviceOptionUI::OnConnect() {
   if (device_ == nullptr) return;
+  frameSent_ = false;  // the first frame after a connection always goes out
   if (DeviceOnReceiver() && DeviceOpen()) {
     if (device_->CheckWirelessLink() != 1) {
       if (shown_) {

@@ -42,6 +42,12 @@ constexpr uint32_t kPowerFirstMs = 50;
 constexpr uint32_t kPowerRepeatMs = 5000;
 constexpr uint32_t kLinkPollFirstMs = 2000;
 constexpr uint32_t kLinkPollRepeatMs = 3000;
+// An unchanged lighting frame is sent again after this long (so a device that lost it gets it).
+constexpr uint64_t kFrameRepeatMs = 1000;
+// After this long without a change in the LED state the tick slows to kFrameIdleTickMs, and
+// speeds up again with the next change.
+constexpr uint64_t kFrameIdleAfterMs = 1000;
+constexpr uint32_t kFrameIdleTickMs = 50;
 
 // The four icon files of a device type.
 struct DeviceIconSet {
@@ -94,6 +100,8 @@ class CDeviceOptionUI : public ui::CHorizontalLayoutUI {
   // Arms the resync timer (device listener threads call it from any thread).
   void RequestResync();
   const DeviceIconSet& Icons() const { return icons_; }
+  // Frames the tick has handed to the device (StreamLightFrame calls).
+  uint64_t FramesStreamed() const { return framesStreamed_; }
 
   // Activating the tab sends "selectchanged" from it.
   bool Activate() override;
@@ -117,8 +125,18 @@ class CDeviceOptionUI : public ui::CHorizontalLayoutUI {
   bool DeviceOpen() const;
   bool DeviceOnReceiver() const;
 
+  // Frames of an LED state that did not change since the last one are not sent again (except
+  // after kFrameRepeatMs): with a steady colour the tick then costs the device no traffic.
+  uint64_t FrameSignature() const;
+  bool FrameDue();
+
   devices::CTarvolenUSBDevice* device_ = nullptr;
   ui::CControlUI* picture_ = nullptr;
+  uint64_t lastFrameSignature_ = 0;
+  uint64_t lastFrameMs_ = 0;
+  uint64_t lastChangeMs_ = 0;
+  bool frameSent_ = false;
+  uint64_t framesStreamed_ = 0;
   int type_ = 0;
   int subKey_ = 0;
   std::string powerLayout_;
