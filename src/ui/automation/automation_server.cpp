@@ -240,16 +240,35 @@ void AutomationServer::ServeClient(Client* client) {
   client->finished = true;
 }
 
-bool AutomationServer::OnWindowThread(std::function<void(AutomationTarget&)> fn) {
-  auto done = std::make_shared<plat::Event>(plat::Event::Reset::kManual);
+bool AutomationServer::OnWindowThread(std::function<void(AutomationTarget&)> fn, bool* nested) {
+  struct State {
+    plat::Event done{plat::Event::Reset::kManual};
+    plat::Event nested{plat::Event::Reset::kManual};
+    std::atomic<int> phase{0};  // 1 while the command runs, 2 after
+  };
+  auto state = std::make_shared<State>();
   AutomationTarget* target = target_;
   auto alive = alive_;
-  const bool posted = post_([target, alive, done, fn = std::move(fn)] {
+  const bool posted = post_([target, alive, state, fn = std::move(fn)] {
+    state->phase = 1;
     if (alive->load()) fn(*target);
-    done->Set();
+    state->phase = 2;
+    state->done.Set();
   });
   if (!posted) return false;
-  return plat::WaitAny({done.get(), &stop_}, plat::kInfinite) == 0;
+  if (nested) {
+    // Tasks run in posting order, so this one runs before the command has returned only when
+    // the command runs a nested loop (a modal window it opened): the command has then done what
+    // it does at once, and the client may go on (and close that window).
+    *nested = false;
+    post_([state] {
+      if (state->phase == 1) state->nested.Set();
+    });
+    const int woken = plat::WaitAny({&state->done, &state->nested, &stop_}, plat::kInfinite);
+    *nested = woken == 1;
+    return woken == 0 || woken == 1;
+  }
+  return plat::WaitAny({&state->done, &stop_}, plat::kInfinite) == 0;
 }
 
 Json::Value AutomationServer::Answer(const std::string& line, bool* quitAfter) {
@@ -266,11 +285,19 @@ Json::Value AutomationServer::Answer(const std::string& line, bool* quitAfter) {
   } else {
     // The answer is filled on the window thread; shared so a late task never writes freed memory.
     auto result = std::make_shared<Json::Value>();
-    if (!OnWindowThread([request, result](AutomationTarget& target) { *result = RunCommand(target, request); })) {
+    bool nested = false;
+    if (!OnWindowThread([request, result](AutomationTarget& target) { *result = RunCommand(target, request); },
+                        &nested)) {
       if (stop_.IsSet()) return {};
       return ErrorAnswer(Status::kNoWindow, "the window thread is not running");
     }
-    answer = *result;
+    if (nested) {
+      // The action opened a modal window; it was checked and started, and is still running.
+      answer = Json::Value(Json::objectValue);
+      answer["ok"] = true;
+    } else {
+      answer = *result;
+    }
   }
   if (request.isMember("id")) answer["id"] = request["id"];
   return answer;

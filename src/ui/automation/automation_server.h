@@ -56,8 +56,9 @@ class AutomationServer {
   // One request line to one answer (never throws, never blocks past Stop).
   Json::Value Answer(const std::string& line, bool* quitAfter);
   Json::Value RunWait(const Json::Value& request);
-  // Runs fn on the window thread and waits for it; false when stopped or the loop is gone.
-  bool OnWindowThread(std::function<void(AutomationTarget&)> fn);
+  // Runs fn on the window thread and waits for it; false when stopped or the loop is gone. With
+  // `nested`, also returns (setting it) once fn runs a nested loop (a modal window it opened).
+  bool OnWindowThread(std::function<void(AutomationTarget&)> fn, bool* nested = nullptr);
   bool WriteLine(int fd, const std::string& text);
   void ReapClients(bool all);
 

@@ -1,5 +1,7 @@
 #include "ui/automation/core_target.h"
 
+#include <algorithm>
+
 #include "plat/json_file.h"
 #include "ui/ui.h"
 
@@ -62,8 +64,25 @@ Json::Value ControlState(CControlUI* control) {
   return state;
 }
 
+std::vector<CWindowWnd*> CoreAutomationTarget::ProgramWindows() {
+  // The loop's top-level list leaves out owned windows (dialogs, message boxes); they are found
+  // through their paint managers. Drop lists and menus are parts of their owner, not windows.
+  std::vector<CWindowWnd*> windows = TopLevelWindows();
+  for (CPaintManagerUI* manager : CPaintManagerUI::GetPaintManagers()) {
+    CWindowWnd* window = manager->GetWindow();
+    if (!window || window->GetHWND() == kNullWindow || window->IsBeingDestroyed()) continue;
+    const std::string cls = window->GetWindowClassName();
+    if (cls == "ComboWnd" || cls == "MenuWnd") continue;
+    if (std::find(windows.begin(), windows.end(), window) == windows.end()) windows.push_back(window);
+  }
+  // Handles grow with creation.
+  std::stable_sort(windows.begin(), windows.end(),
+                   [](CWindowWnd* a, CWindowWnd* b) { return a->GetHWND() < b->GetHWND(); });
+  return windows;
+}
+
 CWindowWnd* CoreAutomationTarget::FindWindow(const std::string& className) const {
-  const std::vector<CWindowWnd*> windows = TopLevelWindows();
+  const std::vector<CWindowWnd*> windows = ProgramWindows();
   const std::string& wanted = className.empty() ? mainClass_ : className;
   for (CWindowWnd* window : windows) {
     if (window->GetWindowClassName() == wanted) return window;
@@ -86,7 +105,7 @@ Outcome CoreAutomationTarget::FindControl(const ControlRef& ref, CControlUI** co
 
 Json::Value CoreAutomationTarget::Windows() {
   Json::Value list(Json::arrayValue);
-  for (CWindowWnd* window : TopLevelWindows()) {
+  for (CWindowWnd* window : ProgramWindows()) {
     Json::Value entry(Json::objectValue);
     entry["class"] = window->GetWindowClassName();
     entry["title"] = window->GetTitle();

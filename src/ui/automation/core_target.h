@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ui/automation/automation_target.h"
 
@@ -39,6 +40,9 @@ class CoreAutomationTarget : public AutomationTarget {
   Outcome Screenshot(const std::string& window, const std::string& path) override;
   void Quit() override;
 
+  // The program's windows in creation order: top-level and owned ones (dialogs, message
+  // boxes), without drop lists and menus.
+  static std::vector<CWindowWnd*> ProgramWindows();
   // The window a request means (nullptr when none), and the control of a reference.
   CWindowWnd* FindWindow(const std::string& className) const;
   Outcome FindControl(const ControlRef& ref, CControlUI** control) const;

@@ -24,6 +24,7 @@ const char kLayout[] = R"(<?xml version="1.0" encoding="utf-8"?>
   <Font id="0" name="Noto Sans" size="12" default="true" />
   <VerticalLayout bkcolor="#FF202228" inset="8,8,8,8" childpadding="4">
     <Button name="ok" text="OK" height="28" tooltip="Confirm" userdata="u1" />
+    <Button name="open_dialog" text="Ask" height="20" />
     <Label name="status" text="idle" height="20" bkcolor="#FF112233" />
     <Option name="opt_a" group="g" text="A" height="20" selected="true" />
     <Option name="opt_b" group="g" text="B" height="20" />
@@ -43,6 +44,14 @@ const char kLayout[] = R"(<?xml version="1.0" encoding="utf-8"?>
     <Label name="dup" text="first" height="16" />
     <Label name="dup" text="second" height="16" />
     <Label name="hidden" text="x" visible="false" />
+  </VerticalLayout>
+</Window>)";
+
+const char kDialog[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<Window size="200,100">
+  <VerticalLayout bkcolor="#FF303030">
+    <Label name="question" text="Sure?" height="30" />
+    <Button name="confirm" text="Yes" height="30" />
   </VerticalLayout>
 </Window>)";
 
@@ -119,6 +128,18 @@ void FullScript(AutomationClient& c, const std::string& socket, const std::strin
   Json::Value shotAnswer = c.Call(R"({"op":"screenshot","path":")" + shot + R"("})");
   EXPECT_TRUE(shotAnswer["ok"].asBool()) << shotAnswer.toStyledString();
 
+  // A click that opens a modal window is answered while that window is open; the client then
+  // answers the window itself.
+  EXPECT_TRUE(c.Call(R"({"op":"click","name":"open_dialog"})")["ok"].asBool());
+  Json::Value both = c.Call(R"({"op":"windows"})")["windows"];
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_EQ(both[1]["class"].asString(), "MsgWnd");
+  EXPECT_TRUE(both[1]["modal"].asBool());
+  EXPECT_EQ(c.Call(R"({"op":"get","name":"question","window":"MsgWnd"})")["text"].asString(), "Sure?");
+  EXPECT_TRUE(c.Call(R"({"op":"click","name":"confirm","window":"MsgWnd"})")["ok"].asBool());
+  EXPECT_TRUE(c.Call(R"({"op":"wait","name":"status","attr":"text","equals":"confirmed"})")["ok"].asBool());
+  EXPECT_EQ(c.Call(R"({"op":"windows"})")["windows"].size(), 1u);
+
   // Errors, each with its kind first.
   EXPECT_TRUE(StartsWith(Error(c.Call(R"({"op":"get","name":"ok","window":"SetWnd"})")), "no-window"));
   EXPECT_TRUE(StartsWith(Error(c.Call(R"({"op":"click","name":"nothing"})")), "no-control"));
@@ -147,8 +168,19 @@ class AutomationEndToEnd : public ::testing::Test {
   void Run(ui::IBackend& backend) {
     ui::ResetMessageLoop();
     uitest::XmlWindow window("MainWnd", layout_);
-    window.onNotify = [&window](ui::TNotifyUI& msg) {
-      if (msg.sType == "click" && msg.pSender && msg.pSender->GetName() == "ok") window.Find("status")->SetText("Pressed");
+    const std::string dialogFile = uitest::WriteFile(folder_, "dialog.xml", kDialog);
+    window.onNotify = [&window, dialogFile](ui::TNotifyUI& msg) {
+      if (msg.sType != "click" || !msg.pSender) return;
+      if (msg.pSender->GetName() == "ok") window.Find("status")->SetText("Pressed");
+      if (msg.pSender->GetName() == "open_dialog") {
+        uitest::XmlWindow dialog("MsgWnd", dialogFile);
+        dialog.onNotify = [&dialog](ui::TNotifyUI& m) {
+          if (m.sType == "click" && m.pSender && m.pSender->GetName() == "confirm") dialog.Close(ui::kIdOk);
+        };
+        dialog.Create(window.GetHWND(), "Question", 0, 0, 20, 20, 200, 100);
+        const int result = dialog.ShowModal();
+        window.Find("status")->SetText(result == ui::kIdOk ? "confirmed" : "cancelled");
+      }
     };
     ASSERT_NE(window.Create(ui::kNullWindow, "Automation", ui::kWsVisible, 0, 10, 10, 360, 420), ui::kNullWindow);
     std::string error;
