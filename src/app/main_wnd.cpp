@@ -97,8 +97,11 @@ void CMainWnd::InitWindow() {
   cloudBtn_ = m_pm.FindControl("cloudbtn");
   smartEyesBtn_ = m_pm.FindControl("smarteyesbtn");
   setBtn_ = m_pm.FindControl("setbtn");
-  SetIcon(kAppIcon);
-  tray_.CreateTrayIcon(GetHWND(), kAppIcon, plat::kAppKeyName);
+  // The application icon is resource 107 of the resource index.
+  std::string icon = ui::CResourceManager::GetInstance()->GetImagePath("107");
+  if (icon.empty()) icon = kAppIcon;
+  SetIcon(icon);
+  tray_.CreateTrayIcon(GetHWND(), icon, plat::kAppKeyName);
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -392,6 +395,10 @@ void CMainWnd::OnMenuCommand(const std::string& name) {
     ExitProgram();
   } else if (name == "control_light_status") {
     ToggleHostLightingByClick();
+  } else if (name == "setwnd_menu" && Part(MainPart::kSettingsWindow) != nullptr) {
+    Part(MainPart::kSettingsWindow)->OnMenuCommand(*this, name);
+  } else if (name == "about_menu" && Part(MainPart::kAuxWindows) != nullptr) {
+    Part(MainPart::kAuxWindows)->OnMenuCommand(*this, name);
   } else if (IMainWindowPart* macro = Part(MainPart::kMacro)) {
     macro->OnMenuCommand(*this, name);
   }

@@ -1,0 +1,210 @@
+// The main window on the headless backend with small layouts of its own: page building at
+// start-up, arrivals and removals, the selector row, message 3331, the suspend gate, lighting
+// control labels, closing to the tray and the DPI choice.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/control_table.h"
+#include "app/main_wnd.h"
+#include "devices/device_object.h"
+#include "shell/device_option.h"
+#include "shell/shell_messages.h"
+#include "support/temp_folder.h"
+#include "ui/headless/headless_backend.h"
+#include "ui/ui.h"
+
+namespace {
+
+void Write(const std::string& path, const std::string& text) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path) << R"(<?xml version="1.0" encoding="utf-8"?>)" << text;
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string root = skin.path();
+    Write(root + "main.xml", R"(<Window size="800,572"><VerticalLayout name="root">
+      <Button name="control_light_status" text="x" height="20"/>
+      <Button name="closebtn" height="20"/>
+      <HorizontalLayout name="device_select_layout" height="40"/>
+      <TabLayout name="device_power_switch" height="20"><Control/></TabLayout>
+      <TabLayout name="device_switch"><Control/></TabLayout>
+      <VerticalLayout name="No_device_Link" visible="false"/>
+    </VerticalLayout></Window>)");
+    Write(root + "XML/CustomControlXML/MpDevicePower.xml", R"(<MpDevicePower/>)");
+    Write(root + "XML/CustomControlXML/DeviceOption.xml",
+          R"(<DeviceOption><Option name="device_select"/><Option name="synchro_device_select"/><Label name="device_select_name"/></DeviceOption>)");
+    Write(root + "XML/DeviceXml/keyboarddevice.xml", R"(<TarvolenKeyboardDevice/>)");
+    Write(root + "XML/DeviceXml/mousedevice.xml", R"(<TarvolenMouseDevice/>)");
+    Write(root + "XML/DeviceXml/zu6533device.xml", R"(<TarvolenZU6533Device/>)");
+    ui::CPaintManagerUI::SetResourcePath(root);
+    app::RegisterControlClasses();
+    messages.application = ui::RegisterWindowMessage("test app message");
+    app::RegisterMessagesAToE(&messages);
+
+    app::MainWndOptions options;
+    options.skinFile = "main.xml";
+    // No interfaces at all: the tests report arrivals themselves.
+    options.scannerIo = [](device::HidInterface&) {
+      app::ScannerIo io;
+      io.enumerate = [](std::vector<std::string>*) { return true; };
+      io.present = [](const std::string&) { return true; };
+      return io;
+    };
+    wnd = std::make_unique<app::CMainWnd>(messages, app::Catalogue(), options);
+    ASSERT_NE(wnd->Create(ui::kNullWindow, "t", ui::kWsVisible, 0, 0, 0, 800, 572), ui::kNullWindow);
+    backend.RunPending();
+  }
+  void TearDown() override {
+    if (wnd && ui::IsWindow(wnd->GetHWND())) wnd->DestroyWindow();
+    wnd.reset();
+  }
+
+  // Marks slot i connected (as the scanner would) and reports it.
+  void Arrive(int slot, const std::string& path) {
+    auto live = wnd->Slots().Snapshot();
+    live[slot].connected = 1;
+    live[slot].path = path;
+    wnd->Slots().Reset(live);
+    wnd->SendMessage(shell::kMsgSlotArrived, static_cast<ui::WParam>(slot));
+  }
+  void Remove(int slot) {
+    auto live = wnd->Slots().Snapshot();
+    live[slot].connected = 0;
+    live[slot].path.clear();
+    wnd->Slots().Reset(live);
+    wnd->SendMessage(shell::kMsgSlotRemoved, static_cast<ui::WParam>(slot));
+  }
+  ui::CControlUI* Find(const char* name) { return wnd->PaintManager().FindControl(name); }
+  bool Shown(int tab) { return wnd->Tabs()[tab]->IsShown(); }
+  bool Selected(int tab) { return Shown(tab) && wnd->Tabs()[tab]->IsButtonSelected(); }
+
+  ui::headless::HeadlessBackend backend;
+  testing_support::TempFolder skin;
+  app::AppMessages messages;
+  std::unique_ptr<app::CMainWnd> wnd;
+};
+
+TEST_F(MainWindowTest, StartUpBuildsMouseAndKeyboardPagesHidden) {
+  ASSERT_EQ(wnd->Tabs().size(), 2u);
+  EXPECT_EQ(wnd->Tabs()[0]->GetDevice()->GetDeviceKindName(), "mouse");
+  EXPECT_EQ(wnd->Tabs()[1]->GetDevice()->GetDeviceKindName(), "keyboard");
+  EXPECT_EQ(wnd->Tabs()[1]->GetDevice()->GetKindIndex(), 1);
+  EXPECT_EQ(wnd->Tabs()[1]->GetPageIndex(), 2);  // after the layout's placeholder and the mouse
+  EXPECT_FALSE(Shown(0));
+  EXPECT_FALSE(Shown(1));
+  EXPECT_TRUE(Find("No_device_Link")->IsOwnVisible());
+  EXPECT_EQ(wnd->DeviceList(device::kTypeKeyboard).size(), 1u);
+  EXPECT_EQ(wnd->DeviceList(device::kTypeHeadset).size(), 0u);
+}
+
+TEST_F(MainWindowTest, ArrivalShowsAndSelectsRemovalFallsBackToTheOther) {
+  // The interfaces cannot be opened (no bus): the tabs follow the slots all the same.
+  Arrive(0, "vhid:none#vid_320f&pid_5055&mi_01&col04");
+  EXPECT_TRUE(Selected(1));
+  EXPECT_FALSE(Find("No_device_Link")->IsOwnVisible());
+  Arrive(10, "vhid:none2#vid_0c76&pid_1630&mi_03");
+  ASSERT_EQ(wnd->Tabs().size(), 3u);  // the headset's page is built on its first arrival
+  EXPECT_EQ(wnd->Tabs()[2]->GetDevice()->GetKindIndex(), -1);
+  EXPECT_TRUE(Shown(2));
+  EXPECT_TRUE(Selected(1));  // another tab was shown: selection unchanged
+
+  wnd->SelectNextTab();
+  EXPECT_TRUE(Selected(2));
+  wnd->SelectNextTab();  // nothing after it
+  EXPECT_TRUE(Selected(2));
+  wnd->SelectPreviousTab();
+  EXPECT_TRUE(Selected(1));
+
+  Remove(0);
+  EXPECT_FALSE(Shown(1));
+  EXPECT_TRUE(Selected(2));
+  Remove(10);
+  EXPECT_FALSE(Shown(2));
+  EXPECT_TRUE(Find("No_device_Link")->IsOwnVisible());
+  EXPECT_EQ(wnd->CurrentDevice(), nullptr);
+}
+
+TEST_F(MainWindowTest, SelectorMessageHidesAndShowsTabs) {
+  Arrive(0, "vhid:none#vid_320f&pid_5055&mi_01&col04");
+  ASSERT_TRUE(Selected(1));
+  wnd->SendMessage(shell::kMsgSelectorTab, 1, 0);
+  EXPECT_FALSE(Shown(1));
+  EXPECT_TRUE(Find("No_device_Link")->IsOwnVisible());
+  wnd->SendMessage(shell::kMsgSelectorTab, 1, 1);
+  EXPECT_TRUE(Selected(1));  // no other tab shown: selected
+  wnd->SendMessage(shell::kMsgSelectorTab, 1, 1);  // already shown: unchanged
+  EXPECT_TRUE(Selected(1));
+  wnd->SendMessage(shell::kMsgSelectorTab, 7, 1);  // no such tab
+  wnd->SendMessage(shell::kMsgSelectorTab, 1, 5);  // other states: nothing
+  EXPECT_TRUE(Selected(1));
+}
+
+TEST_F(MainWindowTest, NothingIsActedOnBetweenSuspendAndResume) {
+  wnd->SendMessage(ui::kWmPowerBroadcast, ui::kPbtApmSuspend);
+  EXPECT_FALSE(wnd->IsAwake());
+  Arrive(10, "vhid:none2#vid_0c76&pid_1630&mi_03");
+  EXPECT_EQ(wnd->Tabs().size(), 2u);
+  wnd->SendMessage(shell::kMsgSelectorTab, 1, 1);
+  EXPECT_FALSE(Shown(1));
+  wnd->SendMessage(ui::kWmPowerBroadcast, ui::kPbtApmResumeAutomatic);
+  EXPECT_TRUE(wnd->IsAwake());
+  // What arrived meanwhile is taken up at resume.
+  ASSERT_EQ(wnd->Tabs().size(), 3u);
+  EXPECT_TRUE(Selected(2));
+}
+
+TEST_F(MainWindowTest, LightingControlLabelsAndFlag) {
+  ui::CControlUI* status = Find("control_light_status");
+  wnd->SendMessage(messages.hostLighting, 1, 0);
+  EXPECT_EQ(wnd->HostLighting(), 0);
+  EXPECT_EQ(status->GetText(), "不控制灯光");
+  EXPECT_EQ(wnd->DeviceList(device::kTypeKeyboard)[0]->GetHostLighting(), 0);
+  EXPECT_EQ(backend.Click(*wnd, "control_light_status"), ui::actions::Result::kOk);
+  EXPECT_EQ(wnd->HostLighting(), 1);
+  EXPECT_EQ(status->GetText(), "不控制灯光");
+  EXPECT_EQ(backend.Click(*wnd, "control_light_status"), ui::actions::Result::kOk);
+  EXPECT_EQ(wnd->HostLighting(), 0);
+  EXPECT_EQ(status->GetText(), "控制灯光");
+  wnd->SendMessage(messages.hostLighting, 1, 1);
+  EXPECT_EQ(status->GetText(), "控制灯光");
+  EXPECT_EQ(wnd->DeviceList(device::kTypeMouse)[0]->GetHostLighting(), 1);
+  wnd->SendMessage(messages.hostLighting, 0, 0);  // wParam other than 1: ignored
+  EXPECT_EQ(wnd->HostLighting(), 1);
+}
+
+TEST_F(MainWindowTest, CloseButtonHidesToTrayAndTrayClickShows) {
+  wnd->ShowWindow(true);
+  EXPECT_EQ(backend.Click(*wnd, "closebtn"), ui::actions::Result::kOk);
+  EXPECT_FALSE(wnd->IsVisible());
+  EXPECT_TRUE(ui::IsWindow(wnd->GetHWND()));
+  wnd->SendMessage(ui::kWmTrayIcon, 0, ui::kWmLButtonUp);
+  EXPECT_TRUE(wnd->IsVisible());
+  wnd->SendMessage(ui::kWmTrayIcon, 0, ui::kWmLButtonUp);
+  EXPECT_FALSE(wnd->IsVisible());
+}
+
+TEST_F(MainWindowTest, DpiFromTheWorkAreaSizesTheWindow) {
+  backend.SetWorkArea({0, 0, 1920, 1040});
+  wnd->ApplyDpi();
+  EXPECT_EQ(wnd->ChosenDpi(), 144);
+  EXPECT_EQ(wnd->GetWindowRect().Width(), 1500);
+  EXPECT_EQ(wnd->GetWindowRect().Height(), 960);
+  backend.SetWorkArea({0, 0, 1366, 728});
+  wnd->ApplyDpi();
+  EXPECT_EQ(wnd->ChosenDpi(), 96);
+  EXPECT_EQ(wnd->GetWindowRect().Width(), 1000);
+  EXPECT_EQ(wnd->GetWindowRect().Height(), 640);
+}
+
+TEST_F(MainWindowTest, ExitClosesAndEndsTheWorkers) {
+  wnd->ExitProgram();
+  backend.RunPending();
+  EXPECT_FALSE(ui::IsWindow(wnd->GetHWND()));
+  ui::ResetMessageLoop();
+}
+
+}  // namespace
