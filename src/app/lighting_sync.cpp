@@ -13,6 +13,8 @@ namespace lt = devices::lighting;
 constexpr uint32_t kStepMs[5] = {28, 23, 18, 13, 7};
 constexpr uint32_t kIdleWaitMs = 1000;
 constexpr uint8_t kBlinkWheelStep = 14;
+constexpr int kBreathSteps = static_cast<int>(lt::kBreathSteps);
+constexpr int kWheelTurn = static_cast<int>(lt::kWheelTurn);
 
 uint32_t Pack(devices::Rgb rgb) {
   return (static_cast<uint32_t>(rgb.red) << 16) | (static_cast<uint32_t>(rgb.green) << 8) |
@@ -49,12 +51,12 @@ SyncColor SyncStepper::Step(const SyncSettings& s, uint64_t nowMs) {
   switch (static_cast<SyncEffect>(s.effect)) {
     case SyncEffect::kBreathing: {
       if (s.direction != 0) {
-        phase_ = static_cast<uint8_t>(phase_ + 1 >= lt::kBreathSteps ? 0 : phase_ + 1);
+        phase_ = static_cast<uint8_t>(phase_ + 1 >= kBreathSteps ? 0 : phase_ + 1);
       } else {
-        phase_ = static_cast<uint8_t>(phase_ == 0 ? lt::kBreathSteps - 1 : phase_ - 1);
+        phase_ = static_cast<uint8_t>(phase_ == 0 ? kBreathSteps - 1 : phase_ - 1);
       }
       if (phase_ == 0 && s.colorful != 0) {
-        wheel_ = static_cast<uint8_t>(wheel_ + 16 > lt::kWheelTurn ? 0 : wheel_ + 16);
+        wheel_ = static_cast<uint8_t>(wheel_ + 16 > kWheelTurn ? 0 : wheel_ + 16);
       }
       const devices::Rgb rgb = s.colorful != 0 ? lt::kColorWheel[wheel_] : own;
       return {Pack(rgb), lt::kBreathing[phase_] * level / 256};
@@ -66,7 +68,7 @@ SyncColor SyncStepper::Step(const SyncSettings& s, uint64_t nowMs) {
         started_ = true;
         lastToggle_ = nowMs;
         blinkOn_ = !blinkOn_;
-        wheel_ = static_cast<uint8_t>(wheel_ + kBlinkWheelStep >= lt::kWheelTurn
+        wheel_ = static_cast<uint8_t>(wheel_ + kBlinkWheelStep >= kWheelTurn
                                           ? 0
                                           : wheel_ + kBlinkWheelStep);
       }
@@ -74,7 +76,7 @@ SyncColor SyncStepper::Step(const SyncSettings& s, uint64_t nowMs) {
       return {Pack(s.colorful != 0 ? lt::kColorWheel[wheel_] : own), level};
     }
     case SyncEffect::kColorCycle:
-      wheel_ = static_cast<uint8_t>(wheel_ + 1 >= lt::kWheelTurn ? 0 : wheel_ + 1);
+      wheel_ = static_cast<uint8_t>(wheel_ + 1 >= kWheelTurn ? 0 : wheel_ + 1);
       return {Pack(lt::kColorWheel[wheel_]), level};
     case SyncEffect::kOff:
     default:

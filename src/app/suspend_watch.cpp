@@ -1,5 +1,9 @@
 #include "app/suspend_watch.h"
 
+#ifdef PELKA_HAVE_QTDBUS
+#include "app/dbus/logind_watch.h"
+#endif
+
 namespace app {
 namespace {
 
@@ -16,6 +20,10 @@ void DeliverSleepEvent(ui::WindowHandle window, bool suspending) {
 }
 
 std::unique_ptr<SuspendWatch> StartSuspendWatch(ui::WindowHandle window) {
+#ifdef PELKA_HAVE_QTDBUS
+  auto watch = std::make_unique<LogindWatch>(window);
+  if (watch->Active()) return watch;
+#endif
   (void)window;
   return std::make_unique<InactiveWatch>();
 }
