@@ -464,6 +464,12 @@ TEST_F(SkinRenderTest, MainWindowScalesTo144DpiInBothLanguages) {
   EXPECT_GE(picture.left, 0);
   EXPECT_LE(picture.right, 1000);
   EXPECT_TRUE(at96.Find("keyboard_device_key_light")->IsVisible());
+  // The room the lighting editor gets below the picture (skin README lists it for its layout).
+  ui::CControlUI* page96 = static_cast<ui::CTabLayoutUI*>(at96.Find("device_switch"))->GetItemAt(1);
+  const ui::Rect editor = at96.PaintManager().FindSubControlByName(page96, "LightControlItem")->GetPos();
+  EXPECT_GE(editor.Width(), 960) << editor.Width() << " x " << editor.Height();
+  EXPECT_GE(editor.Height(), 190) << editor.Width() << " x " << editor.Height();
+  EXPECT_GE(editor.top, picture.bottom);
   EXPECT_FALSE(at96.Find("No_device_Link")->IsVisible());
 }
 

@@ -685,14 +685,18 @@ void KeyboardPictures() {
     p.setBrush(QColor("#2A2F3A"));
     p.drawEllipse(QPointF(8, 8), 5, 5);
   });
+  // The LED's light: a disc the size of the LED with a faint halo, so an LED shown in black
+  // reads as unlit rather than as a hole.
   Save("dev/led_light", 16, 16, [](QPainter& p) {
-    QRadialGradient g(QPointF(8, 8), 8);
-    g.setColorAt(0, QColor(255, 255, 255, 255));
-    g.setColorAt(0.45, QColor(255, 255, 255, 230));
+    QRadialGradient g(QPointF(8, 8), 7.8);
+    g.setColorAt(0, QColor(255, 255, 255, 90));
+    g.setColorAt(0.6, QColor(255, 255, 255, 60));
     g.setColorAt(1, QColor(255, 255, 255, 0));
     p.setPen(Qt::NoPen);
     p.setBrush(g);
-    p.drawEllipse(QPointF(8, 8), 8, 8);
+    p.drawEllipse(QPointF(8, 8), 7.8, 7.8);
+    p.setBrush(QColor(255, 255, 255, 255));
+    p.drawEllipse(QPointF(8, 8), 4.6, 4.6);
   });
   // The mouse's palm logo (40 × 40): the mark as printed, and the white shape its light tints.
   const auto hexMark = [](QPainter& p, QColor c, bool filled) {
