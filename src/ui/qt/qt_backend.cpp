@@ -94,8 +94,9 @@ QtBackend::QtBackend() {
 
 QtBackend::~QtBackend() {
   trays_.clear();
-  // Owned windows first, then their owners.
+  // Owned windows first, then their owners; then the widgets they left to be deleted.
   while (!windows_.empty()) windows_.erase(std::prev(windows_.end()));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   delete wakeTimer_;
   loop_.reset();
 }
@@ -135,7 +136,7 @@ QWidget* QtBackend::EditOverlay(NativeWindowId id) const {
 
 void QtBackend::Deliver(NativeWindowId id, std::function<void()> fn) {
   if (callDepth_ == 0) {
-    fn();
+    if (Find(id)) fn();
     return;
   }
   loop_->Post([this, id, fn = std::move(fn)] {
@@ -161,7 +162,6 @@ void QtBackend::DestroyNativeWindow(NativeWindowId id) {
   if (it == windows_.end()) return;
   std::unique_ptr<QtWindow> gone = std::move(it->second);
   windows_.erase(it);
-  gone->widget()->hide();
   gone.reset();
 }
 

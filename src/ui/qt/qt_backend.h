@@ -106,6 +106,8 @@ class QtBackend : public IBackend {
   // the window is gone by then).
   void Deliver(NativeWindowId id, std::function<void()> fn);
   bool InBackendCall() const { return callDepth_ > 0; }
+  // The window of an id, or nullptr once it is destroyed.
+  QtWindow* FindWindow(NativeWindowId id) const { return Find(id); }
 
  private:
   friend class CallGuard;

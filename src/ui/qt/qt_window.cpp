@@ -29,33 +29,35 @@ QString CssColor(Color color) {
 
 Point ToPoint(const QPointF& p) { return {static_cast<int>(p.x()), static_cast<int>(p.y())}; }
 
-// Watches the overlay: focus leaving it, Escape, and Tab (handed to the window's tab order).
+// Watches the overlay: focus leaving it, Escape, Return, and Tab (handed to the tab order).
 class EditWatcher : public QObject {
  public:
-  explicit EditWatcher(QtWindow& owner) : QObject(owner.widget()), owner_(owner) {}
+  EditWatcher(QtBackend& backend, NativeWindowId id, QObject* parent) : QObject(parent), backend_(backend), id_(id) {}
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::FocusOut && !owner_.editChanging()) {
-      LostFocus();
+    QtWindow* window = backend_.FindWindow(id_);
+    if (!window) return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusOut && !window->editChanging()) {
+      ToSink([](ITextEditSink& sink) { sink.OnEditFocusLost(); });
     } else if (event->type() == QEvent::KeyPress) {
       auto* key = static_cast<QKeyEvent*>(event);
       if (key->key() == Qt::Key_Escape) {
-        LostFocus();
+        ToSink([](ITextEditSink& sink) { sink.OnEditFocusLost(); });
         return true;
       }
       if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
         uint32_t modifiers = ModifiersFromQt(key->modifiers(), {});
         if (key->key() == Qt::Key_Backtab) modifiers |= kModShift;
-        QtWindow* window = &owner_;
-        owner_.backend().Deliver(owner_.id(), [window, modifiers] { DeliverTab(window->sink(), modifiers); });
+        QtBackend* backend = &backend_;
+        const NativeWindowId id = id_;
+        backend_.Deliver(id_, [backend, id, modifiers] {
+          if (QtWindow* w = backend->FindWindow(id)) DeliverTab(w->sink(), modifiers);
+        });
         return true;
       }
       // Return in a one-line edit is the edit's "return"; it must not reach the window too.
       if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && qobject_cast<QLineEdit*>(watched)) {
-        QtWindow* window = &owner_;
-        owner_.backend().Deliver(owner_.id(), [window] {
-          if (ITextEditSink* sink = window->editSink()) sink->OnEditReturn();
-        });
+        ToSink([](ITextEditSink& sink) { sink.OnEditReturn(); });
         return true;
       }
     }
@@ -63,34 +65,45 @@ class EditWatcher : public QObject {
   }
 
  private:
-  void LostFocus() {
-    QtWindow* window = &owner_;
-    owner_.backend().Deliver(owner_.id(), [window] {
-      if (ITextEditSink* sink = window->editSink()) sink->OnEditFocusLost();
+  void ToSink(std::function<void(ITextEditSink&)> fn) {
+    QtBackend* backend = &backend_;
+    const NativeWindowId id = id_;
+    backend_.Deliver(id_, [backend, id, fn] {
+      QtWindow* window = backend->FindWindow(id);
+      if (window && window->editSink()) fn(*window->editSink());
     });
   }
 
-  QtWindow& owner_;
+  QtBackend& backend_;
+  NativeWindowId id_;
 };
 
 }  // namespace
 
-QtWindowWidget::QtWindowWidget(QtWindow& owner, Qt::WindowFlags flags) : QWidget(nullptr, flags), owner_(owner) {
+QtWindowWidget::QtWindowWidget(QtBackend& backend, NativeWindowId id, bool popup, Qt::WindowFlags flags)
+    : QWidget(nullptr, flags), backend_(backend), id_(id), popup_(popup) {
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent, true);
   setAttribute(Qt::WA_InputMethodEnabled, false);
 }
 
+void QtWindowWidget::Send(std::function<void(QtWindow&)> fn) {
+  QtBackend* backend = &backend_;
+  const NativeWindowId id = id_;
+  backend_.Deliver(id_, [backend, id, fn = std::move(fn)] {
+    if (QtWindow* window = backend->FindWindow(id)) fn(*window);
+  });
+}
+
 void QtWindowWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  owner_.Paint(painter, event->rect());
+  if (QtWindow* window = backend_.FindWindow(id_)) window->Paint(painter, event->rect());
 }
 
 void QtWindowWidget::resizeEvent(QResizeEvent*) {
   const Size size{width(), height()};
-  QtWindow* window = &owner_;
-  owner_.backend().Deliver(owner_.id(), [window, size] { window->sink()->OnNativeResize(size); });
+  Send([size](QtWindow& window) { window.sink()->OnNativeResize(size); });
 }
 
 void QtWindowWidget::SendMouse(MouseInput::Kind kind, QMouseEvent* event) {
@@ -99,8 +112,7 @@ void QtWindowWidget::SendMouse(MouseInput::Kind kind, QMouseEvent* event) {
   input.button = ButtonFromQt(event->button());
   input.pt = ToPoint(event->position());
   input.modifiers = ModifiersFromQt(event->modifiers(), event->buttons());
-  QtWindow* window = &owner_;
-  owner_.backend().Deliver(owner_.id(), [window, input] { window->sink()->OnNativeMouse(input); });
+  Send([input](QtWindow& window) { window.sink()->OnNativeMouse(input); });
 }
 
 void QtWindowWidget::mouseMoveEvent(QMouseEvent* event) { SendMouse(MouseInput::Kind::kMove, event); }
@@ -117,16 +129,14 @@ void QtWindowWidget::wheelEvent(QWheelEvent* event) {
   input.pt = ToPoint(event->position());
   input.wheelDelta = event->angleDelta().y();
   input.modifiers = ModifiersFromQt(event->modifiers(), event->buttons());
-  QtWindow* window = &owner_;
-  owner_.backend().Deliver(owner_.id(), [window, input] { window->sink()->OnNativeMouse(input); });
+  Send([input](QtWindow& window) { window.sink()->OnNativeMouse(input); });
   event->accept();
 }
 
 void QtWindowWidget::leaveEvent(QEvent*) {
   MouseInput input;
   input.kind = MouseInput::Kind::kLeave;
-  QtWindow* window = &owner_;
-  owner_.backend().Deliver(owner_.id(), [window, input] { window->sink()->OnNativeMouse(input); });
+  Send([input](QtWindow& window) { window.sink()->OnNativeMouse(input); });
 }
 
 void QtWindowWidget::contextMenuEvent(QContextMenuEvent* event) {
@@ -135,8 +145,7 @@ void QtWindowWidget::contextMenuEvent(QContextMenuEvent* event) {
   input.button = MouseInput::Button::kRight;
   input.pt = {event->pos().x(), event->pos().y()};
   input.modifiers = ModifiersFromQt(event->modifiers(), {});
-  QtWindow* window = &owner_;
-  owner_.backend().Deliver(owner_.id(), [window, input] { window->sink()->OnNativeMouse(input); });
+  Send([input](QtWindow& window) { window.sink()->OnNativeMouse(input); });
 }
 
 void QtWindowWidget::SendKey(QKeyEvent* event, bool down) {
@@ -146,20 +155,19 @@ void QtWindowWidget::SendKey(QKeyEvent* event, bool down) {
   key.key = VirtualKeyFromQt(event->key(), keypad);
   key.modifiers = ModifiersFromQt(event->modifiers(), {});
   std::string text = event->text().toStdString();
-  QtWindow* window = &owner_;
   if (down && key.key == kKeyTab) {
     const uint32_t modifiers = key.modifiers | (event->key() == Qt::Key_Backtab ? uint32_t(kModShift) : 0u);
-    owner_.backend().Deliver(owner_.id(), [window, modifiers] { DeliverTab(window->sink(), modifiers); });
+    Send([modifiers](QtWindow& window) { DeliverTab(window.sink(), modifiers); });
     return;
   }
-  if (key.key != 0) owner_.backend().Deliver(owner_.id(), [window, key] { window->sink()->OnNativeKey(key); });
+  if (key.key != 0) Send([key](QtWindow& window) { window.sink()->OnNativeKey(key); });
   // Printable text follows its key press as a character event.
   if (down && !text.empty() && static_cast<unsigned char>(text[0]) >= 0x20 && text[0] != 0x7F) {
     KeyInput chars;
     chars.kind = KeyInput::Kind::kChar;
     chars.text = std::move(text);
     chars.modifiers = key.modifiers;
-    owner_.backend().Deliver(owner_.id(), [window, chars] { window->sink()->OnNativeKey(chars); });
+    Send([chars](QtWindow& window) { window.sink()->OnNativeKey(chars); });
   }
 }
 
@@ -169,19 +177,17 @@ void QtWindowWidget::keyReleaseEvent(QKeyEvent* event) { SendKey(event, false); 
 void QtWindowWidget::closeEvent(QCloseEvent* event) {
   // The toolkit decides; a popup asked to close (a click outside it) is a popup losing focus.
   event->ignore();
-  QtWindow* window = &owner_;
-  if (owner_.popup()) {
-    owner_.backend().Deliver(owner_.id(), [window] { window->sink()->OnNativeActivate(false); });
+  if (popup_) {
+    Send([](QtWindow& window) { window.sink()->OnNativeActivate(false); });
   } else {
-    owner_.backend().Deliver(owner_.id(), [window] { window->sink()->OnNativeCloseRequest(); });
+    Send([](QtWindow& window) { window.sink()->OnNativeCloseRequest(); });
   }
 }
 
 void QtWindowWidget::changeEvent(QEvent* event) {
   if (event->type() == QEvent::ActivationChange) {
     const bool active = isActiveWindow();
-    QtWindow* window = &owner_;
-    owner_.backend().Deliver(owner_.id(), [window, active] { window->sink()->OnNativeActivate(active); });
+    Send([active](QtWindow& window) { window.sink()->OnNativeActivate(active); });
   }
   QWidget::changeEvent(event);
 }
@@ -195,7 +201,7 @@ QtWindow::QtWindow(QtBackend& backend, NativeWindowId id, const NativeWindowPara
   if (params.popup) flags = Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint;
   else if (ownerWidget) flags = Qt::Dialog;
   if (params.topmost) flags |= Qt::WindowStaysOnTopHint;
-  widget_ = std::make_unique<QtWindowWidget>(*this, flags);
+  widget_ = new QtWindowWidget(backend, id, params.popup, flags);
   // An owned window stays above its owner: with a parent and window flags it is still its own
   // top-level window.
   if (ownerWidget) widget_->setParent(ownerWidget, flags);
@@ -213,7 +219,12 @@ QtWindow::~QtWindow() {
   for (QObject* child : widget_->children()) {
     if (auto* owned = dynamic_cast<QtWindowWidget*>(child)) owned->setParent(nullptr, owned->windowFlags());
   }
-  widget_.reset();
+  // The overlay's signals and filter must not reach this object any more.
+  if (line_) QObject::disconnect(line_, &QLineEdit::textEdited, nullptr, nullptr);
+  if (multi_) QObject::disconnect(multi_, &QPlainTextEdit::textChanged, nullptr, nullptr);
+  widget_->hide();
+  // We may be inside one of the widget's own event handlers: it goes at the next loop turn.
+  widget_->deleteLater();
 }
 
 int QtWindow::SurfaceDpi() const {
@@ -238,7 +249,7 @@ QWidget* QtWindow::overlay() const {
 void QtWindow::BeginEdit(const TextEditParams& params, ITextEditSink* sink) {
   editChanging_ = true;
   editSink_ = sink;
-  if (!editFilter_) editFilter_ = new EditWatcher(*this);
+  if (!editFilter_) editFilter_ = new EditWatcher(backend_, id_, widget_);
   const QString style = QString("border: none; padding: 0px; margin: 0px; color: %1; background: %2;"
                                 " selection-background-color: rgba(80,140,255,0.55); selection-color: white;")
                             .arg(CssColor(params.textColor), CssColor(params.bkColor));
@@ -246,13 +257,16 @@ void QtWindow::BeginEdit(const TextEditParams& params, ITextEditSink* sink) {
   if (params.multiLine) {
     if (line_) line_->hide();
     if (!multi_) {
-      multi_ = new QPlainTextEdit(widget_.get());
+      multi_ = new QPlainTextEdit(widget_);
       multi_->installEventFilter(editFilter_);
       QObject::connect(multi_, &QPlainTextEdit::textChanged, multi_, [this] {
         if (editChanging_ || !editSink_) return;
         std::string text = multi_->toPlainText().toStdString();
-        backend_.Deliver(id_, [this, text] {
-          if (editSink_) editSink_->OnEditTextChanged(text);
+        QtBackend* backend = &backend_;
+        const NativeWindowId id = id_;
+        backend_.Deliver(id_, [backend, id, text] {
+          QtWindow* window = backend->FindWindow(id);
+          if (window && window->editSink()) window->editSink()->OnEditTextChanged(text);
         });
       });
     }
@@ -263,14 +277,17 @@ void QtWindow::BeginEdit(const TextEditParams& params, ITextEditSink* sink) {
   } else {
     if (multi_) multi_->hide();
     if (!line_) {
-      line_ = new QLineEdit(widget_.get());
+      line_ = new QLineEdit(widget_);
       line_->setFrame(false);
       line_->installEventFilter(editFilter_);
       QObject::connect(line_, &QLineEdit::textEdited, line_, [this](const QString& value) {
         if (editChanging_ || !editSink_) return;
         std::string text = value.toStdString();
-        backend_.Deliver(id_, [this, text] {
-          if (editSink_) editSink_->OnEditTextChanged(text);
+        QtBackend* backend = &backend_;
+        const NativeWindowId id = id_;
+        backend_.Deliver(id_, [backend, id, text] {
+          QtWindow* window = backend->FindWindow(id);
+          if (window && window->editSink()) window->editSink()->OnEditTextChanged(text);
         });
       });
     }

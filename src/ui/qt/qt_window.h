@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 #include "ui/backend.h"
@@ -16,10 +17,12 @@ namespace ui::qt {
 class QtBackend;
 class QtWindow;
 
-// The widget of a window.
+// The widget of a window. It knows its window only by id: the toolkit may destroy the window
+// from inside one of the widget's own event handlers, so the widget outlives it (deleted later)
+// and looks the window up for every event.
 class QtWindowWidget : public QWidget {
  public:
-  QtWindowWidget(QtWindow& owner, Qt::WindowFlags flags);
+  QtWindowWidget(QtBackend& backend, NativeWindowId id, bool popup, Qt::WindowFlags flags);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -41,8 +44,12 @@ class QtWindowWidget : public QWidget {
  private:
   void SendMouse(MouseInput::Kind kind, QMouseEvent* event);
   void SendKey(QKeyEvent* event, bool down);
+  // Hands fn the window (now or at the next loop turn, see QtBackend::Deliver) if it still exists.
+  void Send(std::function<void(QtWindow&)> fn);
 
-  QtWindow& owner_;
+  QtBackend& backend_;
+  NativeWindowId id_;
+  bool popup_;
 };
 
 class QtWindow {
@@ -52,7 +59,7 @@ class QtWindow {
   ~QtWindow();
 
   NativeWindowId id() const { return id_; }
-  QtWindowWidget* widget() const { return widget_.get(); }
+  QtWindowWidget* widget() const { return widget_; }
   INativeWindowSink* sink() const { return sink_; }
   QtBackend& backend() const { return backend_; }
   bool popup() const { return popup_; }
@@ -78,7 +85,7 @@ class QtWindow {
   INativeWindowSink* sink_;
   bool popup_;
   int dpi_;
-  std::unique_ptr<QtWindowWidget> widget_;
+  QtWindowWidget* widget_;           // deleted later, when the window goes
   QLineEdit* line_ = nullptr;        // child of widget_
   QPlainTextEdit* multi_ = nullptr;  // child of widget_
   QObject* editFilter_ = nullptr;    // child of widget_

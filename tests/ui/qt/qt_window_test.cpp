@@ -19,6 +19,7 @@ const char kLayout[] = R"(<?xml version="1.0" encoding="utf-8"?>
   <Font id="0" name="Noto Sans" size="12" default="true" />
   <VerticalLayout bkcolor="#FF202228" inset="10,10,10,10" childpadding="6">
     <Button name="ok" text="OK" height="30" bkcolor="#FF3050A0" hotbkcolor="#FF4060C0" textcolor="#FFFFFFFF" />
+    <Button name="close_now" text="Close" height="20" />
     <Edit name="name_edit" text="abc" height="26" bkcolor="#FF101010" textcolor="#FFFFFFFF" />
     <Edit name="other_edit" height="26" bkcolor="#FF101010" textcolor="#FFFFFFFF" />
     <List name="list" height="80">
@@ -155,6 +156,17 @@ TEST_F(QtWindowTest, EditOverlayTakesTypingReturnAndTabOrder) {
   EXPECT_EQ(backend_.EditOverlay(window_->GetNativeId()), nullptr);
   EXPECT_EQ(window_->Count("killfocus", "other_edit"), 1);
   EXPECT_EQ(window_->Find("name_edit")->GetText(), "xy");
+}
+
+TEST_F(QtWindowTest, AWindowDestroyedInsideItsOwnClickLeavesQtSafe) {
+  window_->onNotify = [this](ui::TNotifyUI& msg) {
+    if (msg.sType == "click" && msg.pSender->GetName() == "close_now") window_->DestroyWindow();
+  };
+  const ui::NativeWindowId id = window_->GetNativeId();
+  Click(CentreOf("close_now"));
+  EXPECT_EQ(backend_.Widget(id), nullptr);
+  EXPECT_EQ(window_->GetHWND(), ui::kNullWindow);
+  Settle();  // the widget is deleted now
 }
 
 TEST_F(QtWindowTest, RendersTheWindowToAnImageOfItsClientSize) {
