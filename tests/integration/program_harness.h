@@ -24,8 +24,9 @@ class ChildProcess {
 
   // Starts `args[0]` with the environment of this process plus `env`. False when it could not
   // be started.
+  // With a log path the child's standard error goes to that file.
   bool Start(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-             bool pipeStdio);
+             bool pipeStdio, const std::string& errorLog = {});
   // Waits at most timeoutMs for the process to end; its exit status (or -1 on time-out, -2 when
   // killed by a signal).
   int Wait(int timeoutMs);

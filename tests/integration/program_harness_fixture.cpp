@@ -75,7 +75,8 @@ std::string Quoted(const std::string& text) {
 ChildProcess::~ChildProcess() { Kill(); }
 
 bool ChildProcess::Start(const std::vector<std::string>& args,
-                         const std::map<std::string, std::string>& env, bool pipeStdio) {
+                         const std::map<std::string, std::string>& env, bool pipeStdio,
+                         const std::string& errorLog) {
   std::map<std::string, std::string> merged;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     std::string text(*entry);
@@ -105,6 +106,10 @@ bool ChildProcess::Start(const std::vector<std::string>& args,
     } else {
       int devnull = open("/dev/null", O_RDONLY);
       if (devnull >= 0) dup2(devnull, STDIN_FILENO);
+    }
+    if (!errorLog.empty()) {
+      int log = open(errorLog.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+      if (log >= 0) dup2(log, STDERR_FILENO);
     }
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
@@ -227,7 +232,7 @@ bool Harness::StartProgram(const std::vector<std::string>& extraArgs) {
   mkdir(BusFolder().c_str(), 0700);
   std::vector<std::string> args = {ProgramPath(), "--automation", SocketPath()};
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-  if (!program_.Start(args, Environment(), false)) return false;
+  if (!program_.Start(args, Environment(), false, folder_ / "program.log")) return false;
   if (!client_.Connect(SocketPath(), 10000)) return false;
   // The window exists once it is listed.
   const auto deadline = Clock::now() + std::chrono::milliseconds(10000);
@@ -243,7 +248,7 @@ bool Harness::StartSimulator(const std::vector<std::string>& devices) {
   mkdir(BusFolder().c_str(), 0700);
   std::vector<std::string> args = {SimulatorPath(), "--bus", BusFolder()};
   args.insert(args.end(), devices.begin(), devices.end());
-  if (!simulator_.Start(args, Environment(), true)) return false;
+  if (!simulator_.Start(args, Environment(), true, folder_ / "simulator.log")) return false;
   std::string line;
   return simulator_.ReadLine(&line, 10000) && line == "ready";
 }
