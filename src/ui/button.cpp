@@ -143,7 +143,16 @@ std::string_view COptionUI::GetClass() const { return "Option"; }
 
 void COptionUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
   CButtonUI::SetManager(manager, parent, init);
-  if (manager && !group_.empty()) manager->AddOptionGroup(group_, this);
+  if (!manager || group_.empty()) return;
+  manager->AddOptionGroup(group_, this);
+  // A layout that marks several members selected keeps the last one.
+  if (selected_) {
+    std::vector<CControlUI*> members = *manager->GetOptionGroup(group_);
+    for (CControlUI* member : members) {
+      auto* option = dynamic_cast<COptionUI*>(member);
+      if (option && option != this && option->selected_) option->Selected(false, false);
+    }
+  }
 }
 
 void COptionUI::SetGroup(std::string_view group) {

@@ -83,11 +83,13 @@ class CComboWnd : public CWindowWnd {
   void OnNativePaint(IRender& render, const Rect& dirty) override { pm_.Paint(render, dirty); }
   void OnNativeResize(Size size) override { pm_.SetClientSize(size); }
   void OnNativeMouse(const MouseInput& input) override {
-    pm_.HandleMouse(input);
-    // A click on a row chooses it and closes the list.
-    if (input.kind == MouseInput::Kind::kUp && input.button == MouseInput::Button::kLeft) {
-      Close(kIdOk);
+    bool left = input.button == MouseInput::Button::kLeft;
+    if (input.kind == MouseInput::Kind::kDown && left) {
+      pressedRow_ = dynamic_cast<IListItemUI*>(pm_.FindControl(input.pt)) != nullptr;
     }
+    pm_.HandleMouse(input);
+    // A click on a row chooses it and closes the list; the scroll bar keeps it open.
+    if (input.kind == MouseInput::Kind::kUp && left && pressedRow_) Close(kIdOk);
   }
   void OnNativeKey(const KeyInput& input) override {
     if (input.kind == KeyInput::Kind::kDown && (input.key == kKeyEscape || input.key == kKeyReturn)) {
@@ -109,6 +111,7 @@ class CComboWnd : public CWindowWnd {
   CComboUI* owner_;
   CPaintManagerUI pm_;
   DropListLayout* layout_ = nullptr;
+  bool pressedRow_ = false;
 };
 
 CComboUI::CComboUI() {

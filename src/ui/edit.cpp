@@ -46,6 +46,12 @@ void CEditUI::SetText(std::string_view text) {
   if (overlayActive_) BeginOverlay();
 }
 
+void CEditUI::SetPos(const Rect& rc, bool needInvalidate) {
+  CLabelUI::SetPos(rc, needInvalidate);
+  // The overlay follows the control when the layout moves it.
+  if (overlayActive_) BeginOverlay();
+}
+
 void CEditUI::SetMaxChar(int count) {
   maxChar_ = count < 0 ? 0 : count;
   if (maxChar_ > 0 && Utf8Length(GetTextRaw()) > static_cast<size_t>(maxChar_)) {
@@ -134,6 +140,10 @@ void CEditUI::DoEvent(TEventUI& event) {
     case UiEvent::kKeyDown:
       if (!IsFocused()) return;
       if (event.chKey == kKeyReturn) {
+        if (multiLine_ && wantReturn_ && !overlayActive_) {
+          ReplaceTextAsUser(GetTextRaw() + "\n");
+          return;
+        }
         OnEditReturn();
       } else if (event.chKey == kKeyBack && !overlayActive_) {
         std::string text = GetTextRaw();
@@ -208,6 +218,7 @@ void CEditUI::OnEditFocusLost() {
 
 CRichEditUI::CRichEditUI() {
   multiLine_ = true;
+  wantReturn_ = true;
   textStyle_ = kTextWordBreak;
   maxChar_ = 0;
 }

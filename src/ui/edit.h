@@ -36,6 +36,7 @@ class CEditUI : public CLabelUI, public ITextEditSink {
   void SetNormalImage(std::string_view image) { normalImage_ = std::string(image); Invalidate(); }
 
   bool WantsFocus() const override { return true; }
+  void SetPos(const Rect& rc, bool needInvalidate = true) override;
   void DoEvent(TEventUI& event) override;
   bool SetAttribute(std::string_view name, std::string_view value) override;
   void PaintStatusImage(IRender& render) override;
@@ -59,6 +60,7 @@ class CEditUI : public CLabelUI, public ITextEditSink {
   bool numberOnly_ = false;
   bool password_ = false;
   bool multiLine_ = false;
+  bool wantReturn_ = false;  // Return makes a new line (multi-line edits)
   bool overlayActive_ = false;
   Color nativeBkColor_ = 0xFFFFFFFF;
   std::string normalImage_;
@@ -75,9 +77,6 @@ class CRichEditUI : public CEditUI {
   bool IsWantReturn() const { return wantReturn_; }
 
   void OnEditReturn() override;
-
- private:
-  bool wantReturn_ = true;
 };
 
 }  // namespace ui

@@ -204,6 +204,9 @@ TEST_F(ControlsTest, EditFocusTypingAndLeaving) {
   edit->SetText("987654321");
   EXPECT_EQ(edit->GetText(), "98765");
   EXPECT_TRUE(w->seen.empty());
+  // A single-line edit turns typed line breaks into spaces.
+  backend_.SetText(*w, "name_edit", "a\nb");
+  EXPECT_EQ(w->Find("name_edit")->GetText(), "a b");
   // Read-only edits cannot be typed into.
   edit->SetReadOnly(true);
   EXPECT_EQ(backend_.SetText(*w, "edit", "1"), ui::actions::Result::kNotApplicable);
@@ -253,6 +256,28 @@ TEST_F(ControlsTest, PaletteReportsPickedColour) {
     palette->SetSelectColor(c);
     EXPECT_EQ(palette->GetSelectColor(), c);
   }
+}
+
+TEST_F(ControlsTest, RichEditTakesReturnAsNewLineAndGroupKeepsOneSelection) {
+  auto w = MakeWindow(R"(<Window size="300,200"><VerticalLayout name="root">
+      <RichEdit name="notes" height="80"/>
+      <RichEdit name="oneline" height="20" wantreturn="false"/>
+      <Option name="x" group="g" selected="true"/><Option name="y" group="g" selected="true"/>
+    </VerticalLayout></Window>)");
+  backend_.Click(*w, "notes");
+  ASSERT_TRUE(backend_.Window(w->GetNativeId())->edit.multiLine);
+  backend_.TypeInOverlay(w->GetNativeId(), "a\nb");
+  backend_.Key(*w, ui::kKeyReturn);
+  EXPECT_EQ(w->Find("notes")->GetText(), "a\nb");
+  EXPECT_EQ(w->Count("return", "notes"), 0);
+  // A multi-line edit keeps line breaks even when Return itself is reported.
+  EXPECT_EQ(ui::actions::SetTextAndLeave(w->Find("oneline"), "c\nd"), ui::actions::Result::kOk);
+  EXPECT_EQ(w->Find("oneline")->GetText(), "c\nd");
+  backend_.Click(*w, "oneline");
+  backend_.Key(*w, ui::kKeyReturn);
+  EXPECT_EQ(w->Count("return", "oneline"), 1);
+  EXPECT_FALSE(w->FindAs<ui::COptionUI>("x")->IsSelected());
+  EXPECT_TRUE(w->FindAs<ui::COptionUI>("y")->IsSelected());
 }
 
 TEST_F(ControlsTest, RemovingAControlFromItsOwnHandlerIsSafe) {
