@@ -332,6 +332,18 @@ void CMainWnd::ShowAndRaise() {
   BringToFront();
 }
 
+void CMainWnd::OnSkinChanged(bool colourSkin, ui::Color colour, const std::string& image) {
+  ui::CControlUI* root = m_pm.FindControl("root");
+  if (root == nullptr) return;
+  if (colourSkin) {
+    root->SetBkColor(colour);
+    root->SetBkImage("");
+  } else {
+    root->SetBkColor(0);
+    root->SetBkImage(image);
+  }
+}
+
 void CMainWnd::AddChildWindow(ui::WindowHandle window) { childWindows_.push_back(window); }
 
 void CMainWnd::CloseChildWindows() {

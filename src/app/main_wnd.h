@@ -100,6 +100,9 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
   int HostLighting() const { return hostLighting_; }
   bool IsAwake() const { return awake_.load(); }
   int ChosenDpi() const { return dpi_; }
+  // Skin-change broadcasts: a colour skin paints the root in that colour without an image;
+  // otherwise the root shows the image on colour 0.
+  void OnSkinChanged(bool colourSkin, ui::Color colour, const std::string& image);
   // Child windows the main window closes and forwards to (settings window and the others).
   void SetSettingsWindow(ui::WindowHandle window) { settingsWnd_ = window; }
   void AddChildWindow(ui::WindowHandle window);

@@ -13,7 +13,7 @@ inline constexpr const char kProgramVersion[] = "1.0.0";
 
 // Font files of the program's "Font" folder, in loading order.
 inline constexpr const char* kFontFiles[] = {"Simplified_Chinese.ttf", "Vantorex-Regular.otf",
-                                             "NotoSansThai-Regular.otf",
+                                             "NotoSansThai-Regular.ttf",
                                              "NotoSansCJKtc-Regular.otf"};
 
 struct CommandLine {
