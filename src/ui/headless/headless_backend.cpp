@@ -83,7 +83,7 @@ void HeadlessBackend::RunPending() {
   for (int guard = 0; guard < kPumpGuard; ++guard) {
     PumpOnce();
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!woken_ && wakeAt_ > now_) return;
+    if (!woken_ && wakeAt_ > NowLocked()) return;
   }
 }
 
@@ -91,27 +91,50 @@ void HeadlessBackend::AdvanceClock(uint64_t ms) {
   uint64_t target;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    target = now_ + ms;
+    target = NowLocked() + ms;
   }
   RunPending();
   while (true) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (wakeAt_ > target) break;
-      now_ = std::max(now_, wakeAt_);
+      now_ = std::max(NowLocked(), wakeAt_);
     }
     RunPending();
   }
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    now_ = target;
+    now_ = std::max(NowLocked(), target);
+    if (realClock_) {
+      // Keep the real clock running from the advanced time.
+      realStart_ = std::chrono::steady_clock::now();
+      realBase_ = now_;
+    }
   }
   RunPending();
 }
 
+uint64_t HeadlessBackend::NowLocked() const {
+  if (realClock_) {
+    auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - realStart_);
+    now_ = std::max(now_, realBase_ + static_cast<uint64_t>(elapsed.count()));
+  }
+  return now_;
+}
+
 uint64_t HeadlessBackend::Now() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return now_;
+  return NowLocked();
+}
+
+void HeadlessBackend::UseRealClock(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  NowLocked();
+  realClock_ = on;
+  realStart_ = std::chrono::steady_clock::now();
+  realBase_ = now_;
+  wakeCv_.notify_all();
 }
 
 void HeadlessBackend::SetIdleHook(std::function<void()> hook) { idleHook_ = std::move(hook); }
@@ -337,7 +360,13 @@ void HeadlessBackend::RunLoop() {
       continue;
     }
     std::unique_lock<std::mutex> lock(mutex_);
-    wakeCv_.wait(lock, [&] { return woken_ || wakeAt_ <= now_; });
+    if (realClock_ && wakeAt_ != UINT64_MAX) {
+      uint64_t wait = wakeAt_ > NowLocked() ? wakeAt_ - now_ : 0;
+      wakeCv_.wait_for(lock, std::chrono::milliseconds(wait),
+                       [&] { return woken_ || wakeAt_ <= NowLocked(); });
+    } else {
+      wakeCv_.wait(lock, [&] { return woken_ || wakeAt_ <= NowLocked(); });
+    }
   }
   quitRequested_.pop_back();
   --loopDepth_;
@@ -356,13 +385,14 @@ void HeadlessBackend::Wake() {
 
 uint64_t HeadlessBackend::NowMs() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return now_;
+  return NowLocked();
 }
 
 void HeadlessBackend::SetWakeTime(uint64_t atMs) {
   std::lock_guard<std::mutex> lock(mutex_);
   wakeAt_ = atMs;
-  if (atMs <= now_) wakeCv_.notify_all();
+  // A waiting RunLoop recomputes its deadline.
+  wakeCv_.notify_all();
 }
 
 // --- IBackend: text editing, tray, dialogs

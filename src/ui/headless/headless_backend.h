@@ -10,6 +10,7 @@
 //   backend.AdvanceClock(500);               // timers due within 500 ms fire in order
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -77,6 +78,10 @@ class HeadlessBackend : public IBackend {
   // processing what they post) — as if that much time had passed.
   void AdvanceClock(uint64_t ms);
   uint64_t Now() const;
+  // Makes the clock follow real time from now on (for running a whole program without a
+  // screen): timers then fire by themselves inside RunLoop. AdvanceClock still works and adds
+  // to the real time.
+  void UseRealClock(bool on);
   // Called whenever a RunLoop (the main loop or a modal loop) has nothing left to do; a test uses
   // it to act inside a modal loop. Without a hook an idle RunLoop waits for Wake from another
   // thread.
@@ -175,10 +180,16 @@ class HeadlessBackend : public IBackend {
   void PumpOnce();
   HeadlessWindow* Find(NativeWindowId id);
 
+  // Under mutex_: the clock now (real-clock mode moves it forward to the real time).
+  uint64_t NowLocked() const;
+
   mutable std::mutex mutex_;              // guards the fields touched from other threads
   std::condition_variable wakeCv_;
   bool woken_ = false;
-  uint64_t now_ = 1000;
+  mutable uint64_t now_ = 1000;
+  bool realClock_ = false;
+  std::chrono::steady_clock::time_point realStart_;
+  uint64_t realBase_ = 0;
   uint64_t wakeAt_ = UINT64_MAX;
   ILoopSink* loopSink_ = nullptr;
   int loopDepth_ = 0;

@@ -70,6 +70,21 @@ TEST_F(LoopTest, ControlTimersFireOnTheFakeClockUntilKilled) {
   EXPECT_TRUE(w->seen.empty());
 }
 
+TEST_F(LoopTest, RealClockModeRunsTimersInsideTheLoop) {
+  auto w = MakeWindow(kSimple);
+  backend_.UseRealClock(true);
+  ui::CControlUI* tick = w->Find("tick");
+  int ticks = 0;
+  w->OnNotify(ui::NotifyType::kTimer, "tick", [&](ui::TNotifyUI&) {
+    if (++ticks == 3) ui::PostQuitMessage(0);
+  });
+  w->PaintManager().SetTimer(tick, 1, 20);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ui::RunMessageLoop(), 0);
+  EXPECT_EQ(ticks, 3);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(55));
+}
+
 TEST_F(LoopTest, WindowTimersArriveAsMessages) {
   auto w = MakeWindow(kSimple);
   std::vector<ui::WParam> fired;
