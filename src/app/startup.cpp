@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "app/app_automation.h"
@@ -29,6 +30,15 @@ namespace {
 constexpr uint32_t kMainWindowStyle = ui::kWsPopup | ui::kWsVisible | 0x04000000u | 0x02000000u |
                                       ui::kWsCaption | ui::kWsSysMenu | ui::kWsMinimizeBox;
 static_assert(kMainWindowStyle == 0x96CA0000u);
+
+// The program folder without "." and ".." steps ("<exe>/../share/..." becomes "<prefix>/share/..."):
+// the image loader refuses paths with ".." in them.
+std::string ProgramPath(std::string_view sub = {}) {
+  std::string folder = std::filesystem::path(plat::ProgramFolder()).lexically_normal().string();
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  if (!sub.empty()) folder += std::string(sub) + "/";
+  return folder;
+}
 
 uint64_t MonotonicMs() {
   return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -113,7 +123,7 @@ int RunApplication(int argc, char** argv) {
   ui::qt::EnsureApplication();
   auto backend = std::make_unique<ui::qt::QtBackend>();
   ui::SetBackend(backend.get());
-  LoadPrivateFonts(plat::ProgramSubfolder("Font"));
+  LoadPrivateFonts(ProgramPath("Font"));
 
   // 2. COM and OLE have no counterpart here.
   // 3. The application message.
@@ -138,9 +148,9 @@ int RunApplication(int argc, char** argv) {
   }
 
   // 5. Resources from the program's "skin" folder.
-  ui::CPaintManagerUI::SetInstance(plat::ProgramFolder());
+  ui::CPaintManagerUI::SetInstance(ProgramPath());
   ui::CPaintManagerUI::SetResourceType(ui::ResourceType::kFile);
-  ui::CPaintManagerUI::SetResourcePath(plat::ProgramSubfolder("skin"));
+  ui::CPaintManagerUI::SetResourcePath(ProgramPath("skin"));
   if (!ui::CResourceManager::GetInstance()->LoadResource("res.xml")) {
     plat::DebugLog("res.xml could not be read from %s\n", ui::CPaintManagerUI::GetResourcePath().c_str());
   }
