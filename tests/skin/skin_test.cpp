@@ -280,6 +280,52 @@ TEST_F(SkinTest, KeyboardAndMousePagesCarryTheirSettingsControls) {
                  {{"MagicControlItem", "HorizontalLayout"}, {"Voice6533ControlItem", "HorizontalLayout"}});
 }
 
+// The keyboard's key matrix (rows top to bottom, columns left to right; 170 = no key), as the
+// lighting effects walk it.
+constexpr int kNoKey = 170;
+constexpr int kMatrix[6][23] = {
+    {170, 170, 0, 1, 2, 3, 4, 18, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 170, 170, 170, 170},
+    {120, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 101, 35, 36, 37, 38, 39, 40, 41},
+    {121, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 103, 56, 57, 58, 59, 60, 61, 16},
+    {122, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 62, 75, 79, 82, 83, 17, 76, 77, 78, 119},
+    {123, 84, 102, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 100, 19, 95, 80, 96, 81, 97, 98, 99, 118},
+    {124, 105, 106, 20, 107, 126, 127, 108, 128, 129, 109, 125, 110, 111, 130, 112, 113, 114, 115, 116, 104, 117, 131},
+};
+
+TEST_F(SkinTest, KeyboardKeysSitInTheRowsAndColumnOrderOfTheKeyMatrix) {
+  ui::CPaintManagerUI manager;
+  std::unique_ptr<ui::CControlUI> page(Build("XML/DeviceXml/keyboarddevice.xml", &manager));
+  ASSERT_TRUE(page);
+  ui::CControlUI* picture = Named(page.get(), "keyboard_device_key_light");
+  ASSERT_NE(picture, nullptr);
+  std::set<int> inMatrix;
+  int previousTop = -1;
+  for (int row = 0; row < 6; ++row) {
+    int rowTop = -1, previousCentre = -1;
+    for (int column = 0; column < 23; ++column) {
+      const int key = kMatrix[row][column];
+      if (key == kNoKey) continue;
+      inMatrix.insert(key);
+      ui::CControlUI* button = Named(picture, "key_" + std::to_string(key));
+      ASSERT_NE(button, nullptr) << key;
+      if (!button->IsOwnVisible()) continue;
+      const ui::Rect pos = button->GetFloatPos();
+      if (rowTop < 0) rowTop = pos.top;
+      EXPECT_EQ(pos.top, rowTop) << "key_" << key << " is not in matrix row " << row;
+      const int centre = (pos.left + pos.right) / 2;
+      EXPECT_GT(centre, previousCentre) << "key_" << key << " is out of column order in row " << row;
+      previousCentre = centre;
+    }
+    EXPECT_GT(rowTop, previousTop) << "row " << row;
+    previousTop = rowTop;
+  }
+  // Keys outside the matrix have no place on this model's picture.
+  for (int key = 0; key < 170; ++key) {
+    if (inMatrix.count(key)) continue;
+    EXPECT_FALSE(Named(picture, "key_" + std::to_string(key))->IsOwnVisible()) << key;
+  }
+}
+
 // ------------------------------------------------------------------------------------------------
 // Texts and pictures
 

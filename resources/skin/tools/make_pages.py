@@ -162,7 +162,8 @@ KEY_GAP = 3
 PANEL_PAD = 16
 
 # (index, legend, x, y, w, h) in key units; x from the left edge of the macro-key column, y from
-# the function row. The key matrix used by the lighting effects names the same indices.
+# the function row. Every key sits in the row of the lighting key matrix that names it, in the
+# matrix's column order (the GM key above the numpad's plus, the FX key beside the arrow block).
 KEYS = [(0, "Esc", 1.5, 0, 1, 1)]
 for i in range(4):
     KEYS.append((1 + i, "F%d" % (i + 1), 3.5 + i, 0, 1, 1))
@@ -170,8 +171,7 @@ for i in range(4):
     KEYS.append((5 + i, "F%d" % (i + 5), 8.0 + i, 0, 1, 1))
 for i in range(4):
     KEYS.append((9 + i, "F%d" % (i + 9), 12.5 + i, 0, 1, 1))
-KEYS += [(13, "Prt", 17, 0, 1, 1), (14, "Scr", 18, 0, 1, 1), (15, "Brk", 19, 0, 1, 1),
-         (16, "GM", 22.5, 0, 1, 1), (17, "LED", 23.5, 0, 1, 1)]
+KEYS += [(13, "Prt", 17, 0, 1, 1), (14, "Scr", 18, 0, 1, 1), (15, "Brk", 19, 0, 1, 1)]
 # Number row.
 KEYS.append((21, "`", 1.5, 1.5, 1, 1))
 for i, ch in enumerate("1234567890"):
@@ -186,13 +186,13 @@ for i, ch in enumerate("QWERTYUIOP[]"):
     KEYS.append((43 + i, ch, 3.0 + i, 2.5, 1, 1))
 KEYS += [(55, "\\", 15.0, 2.5, 1.5, 1), (56, "Del", 17, 2.5, 1, 1), (57, "End", 18, 2.5, 1, 1),
          (58, "PgDn", 19, 2.5, 1, 1), (59, "7", 20.5, 2.5, 1, 1), (60, "8", 21.5, 2.5, 1, 1),
-         (61, "9", 22.5, 2.5, 1, 1), (119, "+", 23.5, 2.5, 1, 2)]
+         (61, "9", 22.5, 2.5, 1, 1), (16, "GM", 23.5, 2.5, 1, 1)]
 # Home row.
 KEYS.append((63, "Caps", 1.5, 3.5, 1.75, 1))
 for i, ch in enumerate("ASDFGHJKL;'"):
     KEYS.append((64 + i, ch, 3.25 + i, 3.5, 1, 1))
-KEYS += [(75, "Enter", 14.25, 3.5, 2.25, 1), (76, "4", 20.5, 3.5, 1, 1), (77, "5", 21.5, 3.5, 1, 1),
-         (78, "6", 22.5, 3.5, 1, 1)]
+KEYS += [(75, "Enter", 14.25, 3.5, 2.25, 1), (17, "FX", 19, 3.5, 1, 1), (76, "4", 20.5, 3.5, 1, 1),
+         (77, "5", 21.5, 3.5, 1, 1), (78, "6", 22.5, 3.5, 1, 1), (119, "+", 23.5, 3.5, 1, 1)]
 # Bottom letter row.
 KEYS.append((84, "Shift", 1.5, 4.5, 2.25, 1))
 for i, ch in enumerate("ZXCVBNM,./"):
