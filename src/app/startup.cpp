@@ -185,7 +185,9 @@ int RunApplication(int argc, char** argv) {
       ui::PostQuitMessage(0);
     }
   });
-  if (window->Create(ui::kNullWindow, plat::kAppKeyName, kMainWindowStyle, 0, 0, 0, kMainWidth,
+  // Started hidden, the window is not shown before the user asks for it.
+  const uint32_t style = line.startHidden ? (kMainWindowStyle & ~ui::kWsVisible) : kMainWindowStyle;
+  if (window->Create(ui::kNullWindow, plat::kAppKeyName, style, 0, 0, 0, kMainWidth,
                      kMainHeight) == ui::kNullWindow) {
     std::fprintf(stderr, "%s: the main window could not be built (skin folder %s)\n",
                  kProgramName, ui::CPaintManagerUI::GetResourcePath().c_str());

@@ -28,6 +28,18 @@ TEST(AppLifecycleTest, SecondStartRaisesTheFirstWindowAndExits) {
   EXPECT_TRUE(h.program().Running());
 }
 
+TEST(AppLifecycleTest, StartedHiddenStaysInTheTrayUntilAskedFor) {
+  Harness h;
+  ASSERT_TRUE(h.StartProgram({"--start-hidden"}));
+  ASSERT_TRUE(h.StartSimulator({"keyboard@kb1"}));
+  ASSERT_TRUE(h.WaitDevice("keyboard", "open", true));
+  EXPECT_FALSE(h.WaitWindowVisible(true, 500));
+  itest::ChildProcess second;
+  ASSERT_TRUE(second.Start({itest::ProgramPath()}, h.Environment(), false));
+  EXPECT_EQ(second.Wait(10000), 0);
+  EXPECT_TRUE(h.WaitWindowVisible(true));
+}
+
 TEST(AppLifecycleTest, ArrivalsAndRemovalsWaitForResume) {
   Harness h;
   ASSERT_TRUE(h.StartProgram());
