@@ -274,6 +274,18 @@ TEST_F(ScannerTest, FailedListingIsRetriedOnTheNextPass) {
   EXPECT_EQ(arrived, (std::vector<int>{10}));
 }
 
+TEST(AppScannerPresenceTest, VirtualNodesByIdentityFileKernelNodesByClassEntry) {
+  testing_support::TempFolder bus;
+  testing_support::ScopedEnv env("PELKA_VHID_DIR", bus.path());
+  std::ofstream(bus / "kb1.json") << "{}";
+  EXPECT_TRUE(app::InterfacePresent("vhid:kb1#vid_320f&pid_5055&mi_01&col04"));
+  EXPECT_FALSE(app::InterfacePresent("vhid:kb2#vid_320f&pid_5055&mi_01&col04"));
+  EXPECT_FALSE(app::InterfacePresent("vhid:../kb1#vid_320f"));
+  EXPECT_FALSE(app::InterfacePresent("hidraw:/dev/hidraw-none#vid_320f&pid_5055"));
+  EXPECT_FALSE(app::InterfacePresent("usb:whatever#vid_320f"));
+  EXPECT_FALSE(app::InterfacePresent("no path at all"));
+}
+
 TEST(AppLightingSyncTest, StepLengthsAndEffects) {
   EXPECT_EQ(app::SyncStepMs(0), 28u);
   EXPECT_EQ(app::SyncStepMs(4), 7u);
