@@ -397,6 +397,7 @@ void CMainWnd::ShowTrayMenu() {
   const ui::Point at = backend != nullptr ? backend->CursorPos() : ui::Point{};
   ui::CMenuWnd* menu = ui::CMenuWnd::CreateMenu(kTrayMenuFile, GetHWND(), at);
   if (menu == nullptr) return;
+  trayMenu_ = menu->GetHWND();
   for (ui::CControlUI* item : menu->PaintManager().FindControls("control_light_status")) {
     item->SetText(lightStatusText_);
   }

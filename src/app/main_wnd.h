@@ -149,6 +149,8 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
   const AppMessages& Messages() const { return messages_; }
   int ScannerPasses() const;
   const std::string& LightStatusText() const { return lightStatusText_; }
+  // The tray menu shown last (it closes itself after a choice).
+  ui::WindowHandle TrayMenu() const { return trayMenu_; }
 
  private:
   struct WorkerEntry {
@@ -223,6 +225,7 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
   ui::WindowHandle settingsWnd_ = ui::kNullWindow;
   std::vector<ui::WindowHandle> childWindows_;
   int dpi_ = 96;
+  ui::WindowHandle trayMenu_ = ui::kNullWindow;
   ui::Size screen_;
   bool firstRootSize_ = true;
   bool selectorLocked_ = false;

@@ -34,6 +34,10 @@ class MainWindowTest : public ::testing::Test {
       <TabLayout name="device_switch"><Control/></TabLayout>
       <VerticalLayout name="No_device_Link" visible="false"/>
     </VerticalLayout></Window>)");
+    Write(root + "menu.xml", R"(<Window><Menu name="tray_menu" width="160">
+      <MenuElement name="control_light_status" text="x" height="24"/>
+      <MenuElement name="about_menu" text="about" height="24"/>
+      <MenuElement name="exit" text="exit" height="24"/></Menu></Window>)");
     Write(root + "XML/CustomControlXML/MpDevicePower.xml", R"(<MpDevicePower/>)");
     Write(root + "XML/CustomControlXML/DeviceOption.xml",
           R"(<DeviceOption><Option name="device_select"/><Option name="synchro_device_select"/><Label name="device_select_name"/></DeviceOption>)");
@@ -198,6 +202,28 @@ TEST_F(MainWindowTest, DpiFromTheWorkAreaSizesTheWindow) {
   EXPECT_EQ(wnd->ChosenDpi(), 96);
   EXPECT_EQ(wnd->GetWindowRect().Width(), 1000);
   EXPECT_EQ(wnd->GetWindowRect().Height(), 640);
+}
+
+TEST_F(MainWindowTest, TrayMenuLabelsLightingAndExits) {
+  wnd->SendMessage(ui::kWmTrayIcon, 0, ui::kWmRButtonUp);
+  backend.AdvanceClock(20);
+  auto* menu = dynamic_cast<ui::CMenuWnd*>(ui::WindowFromHandle(wnd->TrayMenu()));
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->PaintManager().FindControl("control_light_status")->GetText(), "不控制灯光");
+  EXPECT_TRUE(menu->ChooseItem("control_light_status"));
+  backend.RunPending();
+  EXPECT_EQ(wnd->HostLighting(), 0);
+  EXPECT_EQ(Find("control_light_status")->GetText(), "控制灯光");
+
+  wnd->SendMessage(ui::kWmTrayIcon, 0, ui::kWmRButtonUp);
+  backend.AdvanceClock(20);
+  menu = dynamic_cast<ui::CMenuWnd*>(ui::WindowFromHandle(wnd->TrayMenu()));
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->PaintManager().FindControl("control_light_status")->GetText(), "控制灯光");
+  EXPECT_TRUE(menu->ChooseItem("exit"));
+  backend.RunPending();
+  EXPECT_FALSE(ui::IsWindow(wnd->GetHWND()));
+  ui::ResetMessageLoop();
 }
 
 TEST_F(MainWindowTest, ExitClosesAndEndsTheWorkers) {
