@@ -210,7 +210,9 @@ TEST_F(KeyboardSettingsTest, SystemSettingControlsStoreAndWriteTheRecord) {
     const std::vector<uint8_t> record = Record(0);
     EXPECT_EQ(record[0], 0);
     EXPECT_EQ(record[1], 0x00);  // the mode read from the keyboard at connection
-    if (c.recordByte >= 0) EXPECT_EQ(record[static_cast<size_t>(c.recordByte)], c.value);
+    if (c.recordByte >= 0) {
+      EXPECT_EQ(record[static_cast<size_t>(c.recordByte)], c.value);
+    }
   }
   // The delay label follows the stored delay, and then the selected one.
   EXPECT_EQ(window_->Find<ui::CControlUI>("repeat_delay_time_label1")->GetText(), "Delay 1000ms");
