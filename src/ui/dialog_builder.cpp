@@ -23,6 +23,8 @@ namespace {
 constexpr size_t kMaxLayoutBytes = 4u << 20;
 constexpr int kMaxIncludeDepth = 8;
 constexpr int kMaxIncludeCount = 1000;
+// Includes built by one Create in all (counts multiply through nested includes).
+constexpr int kMaxIncludesPerBuild = 5000;
 constexpr int kMaxNesting = 256;
 
 std::string ResolveLayoutPath(std::string_view file) {
@@ -222,6 +224,10 @@ class LayoutReader {
     }
     CControlUI* first = nullptr;
     for (int i = 0; i < count; ++i) {
+      if (++builder_.includes_ > kMaxIncludesPerBuild) {
+        Report(node.offset_debug(), "too many included files; '%s' skipped", source.c_str());
+        break;
+      }
       LayoutReader reader(builder_, callback_, manager_, depth_ + 1);
       CControlUI* built = reader.BuildInto(*text, source, parent);
       if (!first) first = built;
@@ -326,6 +332,7 @@ CControlUI* CDialogBuilder::Create(std::string_view file, IDialogBuilderCallback
                                    CPaintManagerUI* manager, CControlUI* parent) {
   diagnostics_.clear();
   problems_ = 0;
+  includes_ = 0;
   std::string path = ResolveLayoutPath(file);
   std::optional<std::string> text = plat::ReadWholeFile(path, kMaxLayoutBytes);
   if (!text) {
@@ -344,6 +351,7 @@ CControlUI* CDialogBuilder::CreateFromString(std::string_view xml, IDialogBuilde
                                              std::string_view sourceName) {
   diagnostics_.clear();
   problems_ = 0;
+  includes_ = 0;
   LayoutReader reader(*this, callback, manager, 0);
   return reader.Build(xml, std::string(sourceName), parent);
 }

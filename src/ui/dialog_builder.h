@@ -40,6 +40,7 @@ class CDialogBuilder {
   friend class LayoutReader;
   std::string diagnostics_;
   int problems_ = 0;
+  int includes_ = 0;
 };
 
 }  // namespace ui

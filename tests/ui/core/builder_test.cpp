@@ -113,6 +113,14 @@ TEST_F(BuilderTest, BrokenOrMissingFilesGiveNothing) {
   ASSERT_NE(root, nullptr);
   EXPECT_NE(builder.GetDiagnostics().find("nested too deeply"), std::string::npos);
   delete root;
+  // Counts multiply through nested includes; the total is capped.
+  WriteFile("wide.xml", R"(<VerticalLayout><Include source="wide2.xml" count="1000"/></VerticalLayout>)");
+  WriteFile("wide2.xml", R"(<VerticalLayout><Include source="leaf.xml" count="1000"/></VerticalLayout>)");
+  WriteFile("leaf.xml", R"(<Label/>)");
+  root = builder.Create("wide.xml");
+  ASSERT_NE(root, nullptr);
+  EXPECT_NE(builder.GetDiagnostics().find("too many included files"), std::string::npos);
+  delete root;
 }
 
 TEST_F(BuilderTest, ResourceIndexMapsIdsAndFactoryRegistrationIsFound) {
