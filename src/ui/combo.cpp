@@ -138,8 +138,11 @@ bool CComboUI::AddAt(CControlUI* control, int index) {
   if (!CContainerUI::AddAt(control, index)) return false;
   if (curSel_ >= index) ++curSel_;
   Reindex();
-  if (auto* item = dynamic_cast<IListItemUI*>(control)) {
-    if (item->IsSelected() && curSel_ < 0) curSel_ = GetItemIndex(control);
+  auto* item = dynamic_cast<IListItemUI*>(control);
+  if (item && item->IsSelected()) {
+    // A row that arrives selected becomes the selection (silently).
+    item->Select(false);
+    SelectItem(GetItemIndex(control), false, false);
   }
   return true;
 }

@@ -153,6 +153,16 @@ void CListLabelElementUI::DoEvent(TEventUI& event) {
   CControlUI::DoEvent(event);
 }
 
+bool CListLabelElementUI::SetAttribute(std::string_view name, std::string_view value) {
+  if (EqualsNoCase(name, "selected")) {
+    std::optional<bool> v = ParseBool(value);
+    if (!v) return false;
+    if (owner_ && *v) owner_->SelectItem(index_, false, false); else Select(*v);
+    return true;
+  }
+  return CControlUI::SetAttribute(name, value);
+}
+
 void CListLabelElementUI::PaintBkColor(IRender& render) {
   Color color = RowBkColor(this, owner_ ? owner_->GetListInfo() : nullptr);
   if (color) {
@@ -258,6 +268,12 @@ bool CListUI::AddAt(CControlUI* control, int index) {
   if (!CVerticalLayoutUI::AddAt(control, index)) return false;
   if (curSel_ >= index) ++curSel_;
   Reindex();
+  auto* item = dynamic_cast<IListItemUI*>(control);
+  if (item && item->IsSelected()) {
+    // A row that arrives selected becomes the selection (silently).
+    item->Select(false);
+    SelectItem(GetItemIndex(control), false, false);
+  }
   return true;
 }
 

@@ -72,6 +72,8 @@ class CListLabelElementUI : public CControlUI, public IListItemUI {
   bool Activate() override;
   Size EstimateSize(Size available) override;
   void DoEvent(TEventUI& event) override;
+  // "selected": the row starts selected (its owner takes it as the current selection).
+  bool SetAttribute(std::string_view name, std::string_view value) override;
   void PaintBkColor(IRender& render) override;
   void PaintStatusImage(IRender& render) override;
   void PaintText(IRender& render) override;

@@ -199,6 +199,7 @@ void AutomationServer::ServeClient(Client* client) {
     // Answer every complete line already read, in order.
     size_t newline;
     while ((newline = buffer.find('\n')) != std::string::npos) {
+      if (newline > kMaxLineBytes) break;  // refused below
       std::string line = buffer.substr(0, newline);
       buffer.erase(0, newline + 1);
       if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -219,7 +220,8 @@ void AutomationServer::ServeClient(Client* client) {
       }
     }
     if (!open || stop_.IsSet()) break;
-    if (buffer.size() > kMaxLineBytes) {
+    const size_t pending = buffer.find('\n');
+    if (buffer.size() > kMaxLineBytes && (pending == std::string::npos || pending > kMaxLineBytes)) {
       WriteLine(client->fd, CompactJson(ErrorAnswer(Status::kBadRequest, "request line too long")));
       break;
     }

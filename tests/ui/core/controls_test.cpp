@@ -28,6 +28,7 @@ constexpr const char* kPage = R"(<Window size="400,300">
   <List name="list" height="60">
     <ListLabelElement name="l0" text="a"/><ListLabelElement name="l1" text="b"/>
   </List>
+  <Combo name="preset" height="20"><ListLabelElement text="x"/><ListLabelElement text="y" selected="true"/></Combo>
   <Edit name="edit" height="24" maxchar="5" numberonly="true"/>
   <Edit name="name_edit" height="24"/>
   <Slider name="slider" height="20" min="0" max="100" value="10"/>
@@ -107,6 +108,9 @@ TEST_F(ControlsTest, ComboAndListSelectionWithAndWithoutNotification) {
   EXPECT_EQ(combo->GetCount(), 3);
   EXPECT_EQ(combo->GetCurSel(), -1);
   EXPECT_EQ(combo->GetText(), "");
+  // A row marked selected in the layout is the initial selection, without a notification.
+  EXPECT_EQ(w->FindAs<ui::CComboUI>("preset")->GetText(), "y");
+  EXPECT_EQ(w->Count("itemselect", "preset"), 0);
 
   EXPECT_EQ(backend_.SelectItem(*w, "combo", 1), ui::actions::Result::kOk);
   EXPECT_EQ(combo->GetCurSel(), 1);

@@ -121,6 +121,7 @@ class AutomationTransportTest : public ::testing::Test {
 };
 
 std::string Error(const Json::Value& answer) { return answer["error"].asString(); }
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 TEST_F(AutomationTransportTest, AnswersEveryRequestInOrderWithItsIdAndErrorKinds) {
   struct stat info;
@@ -211,6 +212,21 @@ TEST_F(AutomationTransportTest, WaitAnswersWhenTheValueComesOrTimesOut) {
     EXPECT_EQ(Error(client.Call(R"({"op":"wait","name":"ghost","attr":"text","equals":"x","timeout_ms":50})")).rfind("timeout", 0), 0u);
     EXPECT_EQ(Error(client.Call(R"({"op":"wait","name":"title","attr":"value","equals":1})")).rfind("not-applicable", 0), 0u);
     EXPECT_EQ(Error(client.Call(R"({"op":"wait","name":"title","attr":"text"})")).rfind("bad-request", 0), 0u);
+  });
+}
+
+TEST_F(AutomationTransportTest, AnOverlongLineIsRefusedAndOnlyThatClientIsDropped) {
+  Drive([&] {
+    AutomationClient flooder, other;
+    ASSERT_TRUE(flooder.Connect(path_));
+    ASSERT_TRUE(other.Connect(path_));
+    const std::string huge(AutomationServer::kMaxLineBytes + 4096, 'x');
+    flooder.SendLine(huge);
+    EXPECT_TRUE(StartsWith(Error(plat::ParseJson(flooder.ReadLine())), "bad-request"));
+    EXPECT_EQ(flooder.ReadLine(500), "");  // disconnected
+    EXPECT_TRUE(StartsWith(Error(other.Call(R"({"op":"get","name":"title","index":-1})")), "bad-request"));
+    EXPECT_TRUE(StartsWith(Error(other.Call(R"({"op":"wait","name":"title","attr":"text","equals":"x","timeout_ms":"soon"})")), "bad-request"));
+    EXPECT_EQ(other.Call(R"({"op":"get","name":"title"})")["text"].asString(), "hello");
   });
 }
 
