@@ -56,6 +56,12 @@ class PageWindow : public ui::WindowImplBase {
   T* Find(std::string_view name) {
     return dynamic_cast<T*>(m_pm.FindControl(name));
   }
+  // Messages the keyboard sends to the main window: the power-status message's wParam.
+  ui::LResult HandleMessage(uint32_t message, ui::WParam wParam, ui::LParam lParam) override {
+    if (message == devices::kMsgPowerStatus) powerValues.push_back(static_cast<int>(wParam));
+    return WindowImplBase::HandleMessage(message, wParam, lParam);
+  }
+  std::vector<int> powerValues;
 };
 
 class KeyboardTest : public devtest::SimBusTest {
