@@ -770,9 +770,20 @@ void MousePicture() {
     g.setColorAt(0, QColor("#1E222A"));
     g.setColorAt(1, QColor("#14171C"));
     RoundBox(p, QRectF(6, 6, 348, 208), 18, g, QColor("#343A47"), 1.5);
-    QPen grid(QColor(255, 255, 255, 8), 1);
-    p.setPen(grid);
-    for (int x = 30; x < 340; x += 24) p.drawLine(QPointF(x, 16), QPointF(x, 204));
+    // A soft sheen across the cloth and the brand name printed in a corner.
+    QLinearGradient sheen(0, 0, 360, 220);
+    sheen.setColorAt(0, QColor(255, 255, 255, 10));
+    sheen.setColorAt(0.5, QColor(255, 255, 255, 0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(sheen);
+    p.drawRoundedRect(QRectF(8, 8, 344, 204), 16, 16);
+    QFont brand("Noto Sans");
+    brand.setPixelSize(13);
+    brand.setBold(true);
+    brand.setLetterSpacing(QFont::AbsoluteSpacing, 3);
+    p.setFont(brand);
+    p.setPen(QColor(255, 255, 255, 34));
+    p.drawText(QRectF(26, 178, 200, 22), Qt::AlignLeft | Qt::AlignVCenter, "PELKA");
     RoundBox(p, QRectF(268, 22, 70, 70), 14, QColor("#171A20"), QColor("#2E3440"));
     p.setPen(Stroke(kDim, 1.6));
     p.setBrush(Qt::NoBrush);
