@@ -155,6 +155,11 @@ void COptionUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool in
   }
 }
 
+void COptionUI::OnAttached() {
+  if (!selected_ || bindTabIndex_ < 0) return;
+  if (CTabLayoutUI* tab = GetBindTabLayout()) tab->SelectItem(bindTabIndex_, false);
+}
+
 void COptionUI::SetGroup(std::string_view group) {
   if (group == group_) return;
   if (manager_ && !group_.empty()) manager_->RemoveOptionGroup(group_, this);

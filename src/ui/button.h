@@ -95,6 +95,8 @@ class COptionUI : public CButtonUI {
   void SetSelectedBkColor(Color color) { selectedBkColor_ = color; }
 
   void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
+  // A selected option shows its bound tab page from the start.
+  void OnAttached() override;
   bool SetAttribute(std::string_view name, std::string_view value) override;
   void PaintBkColor(IRender& render) override;
   void PaintStatusImage(IRender& render) override;

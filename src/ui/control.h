@@ -151,6 +151,9 @@ class CControlUI {
   // Attaches the control (and its children) to a window; init runs DoInit once.
   virtual void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true);
   virtual void DoInit() {}
+  // Called after the whole subtree this control was attached with is known to the manager, so
+  // controls elsewhere in the window can be found by name (DoInit runs before that).
+  virtual void OnAttached() {}
   virtual CControlUI* FindControl(const FindControlProc& proc, uint32_t flags);
 
   // --- update

@@ -87,13 +87,24 @@ bool CPaintManagerUI::AttachDialog(CControlUI* root) {
   }
   root_ = root;
   root->SetManager(this, nullptr, true);
+  NotifyAttached(root);
   NeedUpdate();
   return true;
+}
+
+void CPaintManagerUI::NotifyAttached(CControlUI* control) {
+  control->FindControl(
+      [](CControlUI* c) -> CControlUI* {
+        c->OnAttached();
+        return nullptr;
+      },
+      kFindMeFirst);
 }
 
 bool CPaintManagerUI::InitControls(CControlUI* control, CControlUI* parent) {
   if (!control) return false;
   control->SetManager(this, parent ? parent : control->GetParent(), true);
+  NotifyAttached(control);
   return true;
 }
 

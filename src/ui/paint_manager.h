@@ -180,6 +180,7 @@ class CPaintManagerUI {
  private:
   friend class PaintScheduler;
   void DeliverNotify(TNotifyUI& msg);
+  void NotifyAttached(CControlUI* control);
 
   CWindowWnd* window_ = nullptr;
   std::string name_;

@@ -284,6 +284,17 @@ TEST_F(ControlsTest, RichEditTakesReturnAsNewLineAndGroupKeepsOneSelection) {
   EXPECT_TRUE(w->FindAs<ui::COptionUI>("y")->IsSelected());
 }
 
+TEST_F(ControlsTest, SelectedOptionShowsItsBoundPageFromTheStart) {
+  auto w = MakeWindow(R"(<Window size="300,200"><VerticalLayout name="root">
+      <Option name="p0" group="g" bindtablayoutname="pages" bindtabindex="0"/>
+      <Option name="p1" group="g" bindtablayoutname="pages" bindtabindex="1" selected="true"/>
+      <TabLayout name="pages"><Label name="a"/><Label name="b"/></TabLayout>
+    </VerticalLayout></Window>)");
+  EXPECT_EQ(w->FindAs<ui::CTabLayoutUI>("pages")->GetCurSel(), 1);
+  EXPECT_TRUE(w->Find("b")->IsVisible());
+  EXPECT_EQ(w->Count("tabselect"), 0);
+}
+
 TEST_F(ControlsTest, RemovingAControlFromItsOwnHandlerIsSafe) {
   auto w = MakeWindow(kPage);
   w->OnNotify(ui::NotifyType::kClick, "btn", [&](ui::TNotifyUI& msg) {
