@@ -21,6 +21,7 @@ class KeyboardDeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(h.StartProgram());
+    const auto plugged = std::chrono::steady_clock::now();
     ASSERT_TRUE(h.StartSimulator({"keyboard@kb1"}));
     ASSERT_TRUE(h.WaitDevice("keyboard", "selected", true));
     // The connection sequence has run once the captions are on the page.
@@ -36,6 +37,9 @@ class KeyboardDeviceTest : public ::testing::Test {
     builder["indentation"] = "";
     Json::Value answer = h.Call(Json::writeString(builder, wait));
     ASSERT_TRUE(answer["ok"].asBool()) << answer.toStyledString();
+    plugToCaptionsMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - plugged)
+                           .count();
     Json::Value key = h.Call(R"({"op":"get","name":"key_0","index":1})");
     ASSERT_EQ(key["userdata"].asString(), "light_0");
   }
@@ -74,9 +78,11 @@ class KeyboardDeviceTest : public ::testing::Test {
   }
 
   Harness h;
+  int64_t plugToCaptionsMs = 0;  // simulator start (keyboard plugged) to captions on the page
 };
 
 TEST_F(KeyboardDeviceTest, ConnectionReadsTheKeyTableAndTheActiveRecord) {
+  RecordProperty("plug_to_captions_ms", std::to_string(plugToCaptionsMs));
   const Json::Value dump = Dump();
   ASSERT_TRUE(dump.isObject());
   std::vector<int> commands;
