@@ -22,23 +22,27 @@ constexpr int kMaxJsonDepth = 200;
 
 bool NestingWithinLimit(std::string_view text) {
   int depth = 0;
-  bool inString = false;
-  for (size_t i = 0; i < text.size(); ++i) {
+  size_t i = 0;
+  const size_t n = text.size();
+  while (i < n) {
     char c = text[i];
-    if (inString) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        inString = false;
+    if (c == '"') {  // skip a string, honouring escapes
+      for (++i; i < n && text[i] != '"'; ++i) {
+        if (text[i] == '\\') ++i;
       }
-      continue;
-    }
-    if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxJsonDepth) return false;
-    } else if (c == ']' || c == '}') {
-      --depth;
+      ++i;
+    } else if (c == '/' && i + 1 < n && text[i + 1] == '/') {  // line comment
+      while (i < n && text[i] != '\n' && text[i] != '\r') ++i;
+    } else if (c == '/' && i + 1 < n && text[i + 1] == '*') {  // block comment
+      size_t close = text.find("*/", i + 2);
+      i = close == std::string_view::npos ? n : close + 2;
+    } else {
+      if (c == '[' || c == '{') {
+        if (++depth > kMaxJsonDepth) return false;
+      } else if (c == ']' || c == '}') {
+        --depth;
+      }
+      ++i;
     }
   }
   return true;

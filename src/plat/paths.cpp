@@ -64,8 +64,12 @@ std::string ExecutableFolder() {
 std::string ProgramFolder() {
   if (const char* home = std::getenv("PELKA_HOME"); home && home[0]) return WithSlash(home);
   // Installed (<prefix>/bin + <prefix>/share/pelka-device) and the build tree (bin/ + share/)
-  // have the same shape.
-  return ExecutableFolder() + "../share/pelka-device/";
+  // have the same shape. The result is a plain path without "." or ".." steps.
+  std::string folder = ExecutableFolder();          // ".../bin/"
+  folder.pop_back();                                // ".../bin"
+  folder = folder.substr(0, folder.find_last_of('/') + 1);  // ".../"
+  if (folder.empty()) folder = "/";
+  return folder + "share/pelka-device/";
 }
 
 std::string ProgramSubfolder(std::string_view sub) {

@@ -191,6 +191,12 @@ TEST(JsonFileTest, NestingLimitIgnoresBracketsInsideStrings) {
   EXPECT_TRUE(ParseJson(deepButQuoted).isObject());
   std::string deep = std::string(300, '[') + std::string(300, ']');
   EXPECT_TRUE(ParseJson(deep).isNull());
+  // Comments may hold quotes and brackets; neither may hide real nesting from the check.
+  std::string quoteInComment = "// \"\n" + std::string(300, '[') + std::string(300, ']');
+  EXPECT_TRUE(ParseJson(quoteInComment).isNull());
+  std::string blockComment = "/* \" [[ */" + std::string(300, '[') + std::string(300, ']');
+  EXPECT_TRUE(ParseJson(blockComment).isNull());
+  EXPECT_TRUE(ParseJson("/* [[[[ */ [1] // ]]]]").isArray());
   std::string fine = std::string(150, '[') + std::string(150, ']');
   EXPECT_TRUE(ParseJson(fine).isArray());
 }

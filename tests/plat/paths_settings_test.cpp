@@ -39,7 +39,10 @@ TEST(PathsTest, ProgramFolderFollowsPelkaHomeElseTheExecutable) {
     EXPECT_EQ(ProgramSubfolder("DefaultData"), "/opt/pelka/DefaultData/");
   }
   unsetenv("PELKA_HOME");
-  EXPECT_EQ(ProgramFolder(), ExecutableFolder() + "../share/pelka-device/");
+  std::string exe = ExecutableFolder();  // ".../bin/"
+  std::string prefix = exe.substr(0, exe.rfind('/', exe.size() - 2) + 1);
+  EXPECT_EQ(ProgramFolder(), prefix + "share/pelka-device/");
+  EXPECT_EQ(ProgramFolder().find("/../"), std::string::npos);
   // The build tree carries the same layout as an installation.
   EXPECT_TRUE(FolderExists(ProgramSubfolder("DefaultData")));
   EXPECT_TRUE(FolderExists(ProgramSubfolder("SDK")));
