@@ -68,7 +68,8 @@ class Bench {
     simulator_->Start();
     simulator_->PlugAll();
 
-    std::string page = ReadText(plat::ProgramSubfolder("skin") + "XML/DeviceXml/keyboarddevice.xml");
+    std::string page =
+        ReadText(plat::ProgramSubfolder("skin") + "XML/DeviceXml/keyboarddevice.xml");
     if (page.compare(0, 5, "<?xml") == 0) page.erase(0, page.find("?>") + 2);
     const size_t end = page.rfind("</TarvolenKeyboardDevice>");
     if (end != std::string::npos) page.insert(end, "<List name=\"device_setkeyinfo_list\"/>");
@@ -100,7 +101,8 @@ class Bench {
     device::DeviceChannel& channel = keyboard_->CommandChannel();
     std::lock_guard<std::recursive_mutex> io(channel.IoLock());
     channel.CableInterface().OpenInterface(
-        "vhid:keyboard#" + plat::hid::PathTokens(sim::kKeyboardVendorId, sim::kKeyboardProductId, 1, 4),
+        "vhid:keyboard#" +
+            plat::hid::PathTokens(sim::kKeyboardVendorId, sim::kKeyboardProductId, 1, 4),
         true, true, true, false);
     channel.SetOpen(true);
     channel.SetLinkMode(device::kLinkCable);

@@ -28,7 +28,9 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint8_t kFull = 255;
 constexpr char kDefaultLightPrefix[] = "vorna_light";
 
-bool Ok(int32_t result) { return result == device::kResultOk; }
+bool Ok(int32_t result) {
+  return result == device::kResultOk;
+}
 
 void PauseAfterFailedFrame() {
   std::this_thread::sleep_for(std::chrono::milliseconds(kLightFrameRetryPauseMs));
@@ -132,8 +134,9 @@ int32_t CTarvolenKeyboardDevice::ReadDeviceSettings(int32_t* activeProfile) {
   if (record[r::kMode] == r::kKeepMode) record[r::kMode] = oldMode;
   liveLight_.SelectItem = record[r::kMode];
   liveLight_.Light = record[r::kLight];
-  liveLight_.Speed =
-      record[r::kSpeed] <= r::kMaxSpeed ? static_cast<uint8_t>(r::kMaxSpeed - record[r::kSpeed]) : 0;
+  liveLight_.Speed = record[r::kSpeed] <= r::kMaxSpeed
+                         ? static_cast<uint8_t>(r::kMaxSpeed - record[r::kSpeed])
+                         : 0;
   liveLight_.Fx = record[r::kFx];
   liveLight_.MultiColor = record[r::kMultiColor];
   liveLight_.Red = record[r::kRed];
@@ -173,8 +176,9 @@ int32_t CTarvolenKeyboardDevice::WriteDeviceSettings(int32_t profile, int32_t va
   if (channel.IsOpen()) {
     const int32_t slot = std::clamp(profile, 0, 255);
     channel.CmdBegin();
-    const int32_t result = channel.CmdWriteBlock(record.data(), static_cast<uint16_t>(record.size()),
-                                                 static_cast<uint16_t>(slot * r::kStride));
+    const int32_t result =
+        channel.CmdWriteBlock(record.data(), static_cast<uint16_t>(record.size()),
+                              static_cast<uint16_t>(slot * r::kStride));
     if (!Ok(result)) plat::DebugLog("键盘设置写入失败 %d\n", result);
     channel.CmdEnd();
   }
@@ -287,7 +291,8 @@ int32_t CTarvolenKeyboardDevice::UploadMacros(const std::vector<int>& macroSlots
   if (block.empty()) return -1;
   if (channel.IsOpen()) {
     channel.CmdBegin();
-    const int32_t result = channel.CmdWriteMacros(block.data(), static_cast<uint16_t>(block.size()));
+    const int32_t result =
+        channel.CmdWriteMacros(block.data(), static_cast<uint16_t>(block.size()));
     if (!Ok(result)) plat::DebugLog("宏数据写入失败 %d\n", result);
     channel.CmdEnd();
   }
@@ -474,8 +479,8 @@ void CTarvolenKeyboardDevice::LoadNameLists() {
   library.Load();
   macroNames_ = library.Names();
   modes_ = data::LoadModeList(data::ModeListPath(), data::kModelKeyboard);
-  userLights_ = data::LoadLightList(UserDataFolder() + data::kLightListFileName,
-                                    data::kModelKeyboard);
+  userLights_ =
+      data::LoadLightList(UserDataFolder() + data::kLightListFileName, data::kModelKeyboard);
 }
 
 int32_t CTarvolenKeyboardDevice::LoadProfile() {
@@ -503,9 +508,13 @@ void CTarvolenKeyboardDevice::PushEffectParams() {
   CTarvolenUSBDevice::SetEffectParams(words.w1, words.w2, words.w3, words.w4);
 }
 
-std::string CTarvolenKeyboardDevice::GetProfileName() const { return profileName_; }
+std::string CTarvolenKeyboardDevice::GetProfileName() const {
+  return profileName_;
+}
 
-void CTarvolenKeyboardDevice::SaveProfileData() { profile_.SaveCurrentObject(); }
+void CTarvolenKeyboardDevice::SaveProfileData() {
+  profile_.SaveCurrentObject();
+}
 
 void CTarvolenKeyboardDevice::RefreshPage() {
   RefreshSystemSettings();

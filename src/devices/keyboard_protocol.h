@@ -25,8 +25,8 @@ constexpr size_t kKeyCount = 5;    // device key slots K (the key table is K x 3
 constexpr size_t kMacroUnits = 6;  // macro memory in units of 128 bytes
 constexpr size_t kModelCode = 9;   // 16-bit
 constexpr size_t kDpiStep = 11;
-constexpr size_t kDpiSteps = 12;   // 16-bit
-constexpr size_t kMinDpi = 14;     // 16-bit
+constexpr size_t kDpiSteps = 12;  // 16-bit
+constexpr size_t kMinDpi = 14;    // 16-bit
 constexpr size_t kMacroUnitBytes = 128;
 }  // namespace info_block
 using DeviceInfoBlock = std::array<uint8_t, info_block::kSize>;

@@ -28,7 +28,9 @@ constexpr char kDelayText[] = "Repeat_Delay_Time";
 constexpr char kTryOutTip[] = "Repeat_input_text";
 
 // Index 0..3, or 0 for anything else.
-int OptionIndex(uint16_t value) { return value < kOptionCount ? value : 0; }
+int OptionIndex(uint16_t value) {
+  return value < kOptionCount ? value : 0;
+}
 
 // "prefix" + one digit 0..3.
 bool OptionNumber(const std::string& name, std::string_view prefix, int* number) {

@@ -45,8 +45,8 @@ TEST_F(KeyboardSettingsTest, ReadAppliesTheActiveRecordToLiveStateAndProfile) {
     EditKeyboard([&](sim::DeviceMemory& m) {
       m.settings.fill(0);
       m.settings[0] = 2;  // active profile 2: record at 50
-      const uint8_t record[26] = {9, c.modeCode, 3, 1, 1, 0, 10, 20, 30, 0, 0, 0, 0, 0, 0, 0,
-                                  0x77, 5, 2, 1, 0, 1, 3, 0, 0, 4};
+      const uint8_t record[26] = {9, c.modeCode, 3, 1,    1, 0, 10, 20, 30, 0, 0, 0, 0,
+                                  0, 0,          0, 0x77, 5, 2, 1,  0,  1,  3, 0, 0, 4};
       std::copy(std::begin(record), std::end(record), m.settings.begin() + 50);
     });
     std::filesystem::remove_all(UserFolder());
@@ -145,8 +145,9 @@ TEST_F(KeyboardSettingsTest, WriteBuildsTheRecordAtStride25) {
     keyboard.Profile().SetKeyboardSystem(devices::PackKeyboardSystem(system));
 
     ASSERT_EQ(keyboard.WriteDeviceSettings(2, 7), 1);
-    EXPECT_EQ(Record(2), (std::vector<uint8_t>{7, c.expected, 4, 3, 1, 1, 200, 100, 50, 0, 0, 0, 0,
-                                               0, 0, 0, 0, 0, 6, 1, 1, 1, 2, 0, 0, 2}));
+    EXPECT_EQ(Record(2),
+              (std::vector<uint8_t>{7, c.expected, 4, 3, 1, 1, 200, 100, 50, 0, 0, 0, 0,
+                                    0, 0,          0, 0, 0, 6, 1,   1,   1,  2, 0, 0, 2}));
   }
 }
 
@@ -192,7 +193,7 @@ TEST_F(KeyboardSettingsTest, SystemSettingControlsStoreAndWriteTheRecord) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.control);
-    devices::CTarvolenKeyboardDevice& keyboard = Connected();
+    Connected();
     EditKeyboard([](sim::DeviceMemory& m) { m.commands.clear(); });
     ui::CControlUI* control = window_->Find<ui::CControlUI>(c.control);
     ASSERT_NE(control, nullptr);
@@ -223,7 +224,7 @@ TEST_F(KeyboardSettingsTest, SystemSettingControlsStoreAndWriteTheRecord) {
 }
 
 TEST_F(KeyboardSettingsTest, ResetRepeatEmptiesTheTryOutBoxOnly) {
-  devices::CTarvolenKeyboardDevice& keyboard = Connected();
+  Connected();
   auto* box = window_->Find<ui::CControlUI>("repeat_input_richedit");
   auto* reset = window_->Find<ui::CControlUI>("reset_repeat_btn");
   ASSERT_TRUE(box && reset);
@@ -234,7 +235,6 @@ TEST_F(KeyboardSettingsTest, ResetRepeatEmptiesTheTryOutBoxOnly) {
   backend_.RunPending();
   EXPECT_EQ(box->GetText(), "");
   EXPECT_TRUE(Keyboard().commands.empty());
-  (void)keyboard;
 }
 
 }  // namespace
