@@ -78,6 +78,7 @@ class KeyboardTest : public devtest::SimBusTest {
   }
   void TearDown() override {
     window_.reset();
+    ui::CResourceManager::GetInstance()->LoadLanguageFromString("<Language/>");
     devtest::SimBusTest::TearDown();
   }
 
