@@ -57,9 +57,8 @@ bool IconSetFor(int type, int subKey, DeviceIconSet* set) {
 
 CDeviceOptionUI::CDeviceOptionUI() { IconSetFor(0, 0, &icons_); }
 
-CDeviceOptionUI::~CDeviceOptionUI() {
-  if (device_ != nullptr && device_->GetSelectorTab() == this) device_->SetSelectorTab(nullptr);
-}
+// The page may be gone already when the window's tree is taken down, so it is not touched here.
+CDeviceOptionUI::~CDeviceOptionUI() = default;
 
 std::string_view CDeviceOptionUI::GetClass() const { return "DeviceOption"; }
 
