@@ -42,7 +42,9 @@ class Bus {
   std::unique_ptr<sim::Simulator> simulator_;
 };
 
-app::DeviceScanner::Sinks NoSinks() { return {[](int) {}, [](int) {}, [] {}}; }
+app::DeviceScanner::Sinks NoSinks() {
+  return {[](int) {}, [](int) {}, [] {}};
+}
 
 void BM_ScannerPassIdle(benchmark::State& state) {
   Bus bus;
@@ -80,7 +82,8 @@ void BM_ScannerArrival(benchmark::State& state) {
   device::HidInterface record;
   for (auto _ : state) {
     app::SlotList slots(device::CopyCatalogue());
-    app::DeviceScanner scanner(slots, device::CopyCatalogue(), app::HidScannerIo(record), NoSinks());
+    app::DeviceScanner scanner(slots, device::CopyCatalogue(), app::HidScannerIo(record),
+                               NoSinks());
     scanner.RunPass();
     benchmark::DoNotOptimize(slots.ConnectedPaths().size());
   }

@@ -3,7 +3,8 @@
 //
 //   {"op":"get","window":"PelkaApp","name":"keyboard"}  → the device page of that kind name
 //       ("mouse", "keyboard", "MousePad", "HD"): "open", "receiver", "chunk", "shown",
-//       "selected", "event_open", "path" (of the command interface in use), "value" (tab index), "text" (identity type and role)
+//       "selected", "event_open", "path" (of the command interface in use), "value" (tab index),
+//       "text" (identity type and role)
 //   {"op":"get","window":"PelkaApp","name":"awake"}     → "selected": the window-awake flag
 //   {"op":"check","window":"PelkaApp","name":"awake","selected":false|true}
 //       → delivers a suspend (false) or resume (true) power event to the main window

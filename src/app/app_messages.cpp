@@ -5,7 +5,9 @@
 
 namespace app {
 
-uint32_t RegisterApplicationMessage() { return ui::RegisterWindowMessage(plat::kAppKeyName); }
+uint32_t RegisterApplicationMessage() {
+  return ui::RegisterWindowMessage(plat::kAppKeyName);
+}
 
 void RegisterMessagesAToE(AppMessages* messages) {
   messages->forwardToSettings = ui::RegisterWindowMessage(kMessageNameA);

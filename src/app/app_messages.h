@@ -13,7 +13,7 @@ inline constexpr const char kMessageNameD[] = "{4695579F-999A-41d4-9FAF-EFFCE93E
 inline constexpr const char kMessageNameE[] = "{4695579F-999A-41d4-9FAF-EFFCE93EBE19}";
 
 struct AppMessages {
-  uint32_t application = 0;  // bring the window to the front (named by the application key)
+  uint32_t application = 0;        // bring the window to the front (named by the application key)
   uint32_t forwardToSettings = 0;  // A: forwarded to the open settings window
   uint32_t initialised = 0;        // B: broadcast when the main window has initialised
   uint32_t hostLighting = 0;       // C: host lighting control on/off

@@ -13,7 +13,9 @@
 namespace app {
 namespace {
 
-ui::CControlUI* CreateDeviceOption() { return new shell::CDeviceOptionUI(); }
+ui::CControlUI* CreateDeviceOption() {
+  return new shell::CDeviceOptionUI();
+}
 
 constexpr std::array<MainControlEntry, 26> kMainControls = {{
     {"CircleProgress", nullptr, nullptr},
@@ -45,8 +47,7 @@ constexpr std::array<MainControlEntry, 26> kMainControls = {{
 }};
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) ==
                   std::tolower(static_cast<unsigned char>(y));
          });
@@ -54,7 +55,9 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::span<const MainControlEntry> MainControlTable() { return kMainControls; }
+std::span<const MainControlEntry> MainControlTable() {
+  return kMainControls;
+}
 
 ui::CControlUI* CreateMainControl(std::string_view className,
                                   ui::IDialogBuilderCallback* callback) {

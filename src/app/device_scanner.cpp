@@ -52,7 +52,9 @@ ScannerIo HidScannerIo(device::HidInterface& record) {
 
 DeviceScanner::DeviceScanner(SlotList& slots, std::vector<device::DeviceSlot> catalogue,
                              ScannerIo io, Sinks sinks)
-    : slots_(slots), catalogue_(std::move(catalogue)), io_(std::move(io)),
+    : slots_(slots),
+      catalogue_(std::move(catalogue)),
+      io_(std::move(io)),
       sinks_(std::move(sinks)) {}
 
 void DeviceScanner::ClaimArrivals() {

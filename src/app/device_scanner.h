@@ -39,9 +39,9 @@ bool InterfacePresent(const std::string& path);
 class DeviceScanner {
  public:
   struct Sinks {
-    std::function<void(int slot)> arrived;   // sends 3090
-    std::function<void(int slot)> removed;   // sends 3091
-    std::function<void()> firstPass;         // posts the application message
+    std::function<void(int slot)> arrived;  // sends 3090
+    std::function<void(int slot)> removed;  // sends 3091
+    std::function<void()> firstPass;        // posts the application message
   };
 
   DeviceScanner(SlotList& slots, std::vector<device::DeviceSlot> catalogue, ScannerIo io,

@@ -28,8 +28,8 @@ uint64_t NowMs() {
 }
 
 uint64_t PackSettings(const SyncSettings& s) {
-  const uint8_t bytes[8] = {s.effect, s.speed, s.brightness, s.direction,
-                            s.colorful, s.red, s.green, s.blue};
+  const uint8_t bytes[8] = {s.effect,   s.speed, s.brightness, s.direction,
+                            s.colorful, s.red,   s.green,      s.blue};
   uint64_t packed = 0;
   for (int i = 7; i >= 0; --i) packed = (packed << 8) | bytes[i];
   return packed;
@@ -43,7 +43,9 @@ SyncSettings UnpackSettings(uint64_t packed) {
 
 }  // namespace
 
-uint32_t SyncStepMs(uint8_t speed) { return kStepMs[speed > 4 ? 4 : speed]; }
+uint32_t SyncStepMs(uint8_t speed) {
+  return kStepMs[speed > 4 ? 4 : speed];
+}
 
 SyncColor SyncStepper::Step(const SyncSettings& s, uint64_t nowMs) {
   const devices::Rgb own{s.red, s.green, s.blue};
@@ -68,9 +70,8 @@ SyncColor SyncStepper::Step(const SyncSettings& s, uint64_t nowMs) {
         started_ = true;
         lastToggle_ = nowMs;
         blinkOn_ = !blinkOn_;
-        wheel_ = static_cast<uint8_t>(wheel_ + kBlinkWheelStep >= kWheelTurn
-                                          ? 0
-                                          : wheel_ + kBlinkWheelStep);
+        wheel_ = static_cast<uint8_t>(
+            wheel_ + kBlinkWheelStep >= kWheelTurn ? 0 : wheel_ + kBlinkWheelStep);
       }
       if (!blinkOn_) return {0, 0};
       return {Pack(s.colorful != 0 ? lt::kColorWheel[wheel_] : own), level};
@@ -101,7 +102,8 @@ void LightingSync::Run(plat::Worker::StartBlock& block, const DeviceSnapshot& sn
     std::vector<devices::CTarvolenUSBDevice*> all = snapshot ? snapshot() : decltype(all){};
     bool active = false;
     for (auto* device : all) {
-      active = active || (device->CommandChannel().IsOpen() && device->CommandChannel().SyncLighting());
+      active =
+          active || (device->CommandChannel().IsOpen() && device->CommandChannel().SyncLighting());
     }
     if (!active) {
       if (block.stop.Wait(kIdleWaitMs)) return;

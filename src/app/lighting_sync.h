@@ -17,8 +17,13 @@ class CTarvolenUSBDevice;
 
 namespace app {
 
-enum class SyncEffect : uint8_t { kBreathing = 0, kSteady = 1, kBlinking = 2, kColorCycle = 3,
-                                  kOff = 4 };
+enum class SyncEffect : uint8_t {
+  kBreathing = 0,
+  kSteady = 1,
+  kBlinking = 2,
+  kColorCycle = 3,
+  kOff = 4
+};
 
 struct SyncSettings {
   uint8_t effect = 0;

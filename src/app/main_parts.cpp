@@ -56,21 +56,36 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 
 const char* MainPartName(MainPart part) {
   switch (part) {
-    case MainPart::kNone: return "none";
-    case MainPart::kSystemSettings: return "system-settings";
-    case MainPart::kHeadset: return "headset";
-    case MainPart::kKeyAssign: return "key-assign";
-    case MainPart::kLighting: return "lighting";
-    case MainPart::kMacro: return "macro";
-    case MainPart::kRecoil: return "recoil";
-    case MainPart::kProfile: return "profile";
-    case MainPart::kCommands: return "commands";
-    case MainPart::kHook: return "hook";
-    case MainPart::kSettingsWindow: return "settings-window";
-    case MainPart::kAuxWindows: return "aux-windows";
-    case MainPart::kAudioLighting: return "audio-lighting";
-    case MainPart::kListeners: return "listeners";
-    case MainPart::kCount: break;
+    case MainPart::kNone:
+      return "none";
+    case MainPart::kSystemSettings:
+      return "system-settings";
+    case MainPart::kHeadset:
+      return "headset";
+    case MainPart::kKeyAssign:
+      return "key-assign";
+    case MainPart::kLighting:
+      return "lighting";
+    case MainPart::kMacro:
+      return "macro";
+    case MainPart::kRecoil:
+      return "recoil";
+    case MainPart::kProfile:
+      return "profile";
+    case MainPart::kCommands:
+      return "commands";
+    case MainPart::kHook:
+      return "hook";
+    case MainPart::kSettingsWindow:
+      return "settings-window";
+    case MainPart::kAuxWindows:
+      return "aux-windows";
+    case MainPart::kAudioLighting:
+      return "audio-lighting";
+    case MainPart::kListeners:
+      return "listeners";
+    case MainPart::kCount:
+      break;
   }
   return "?";
 }

@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "app/control_table.h"
-#include "devices/device_object.h"
 #include "device/hid_interface.h"
+#include "devices/device_object.h"
 #include "plat/debug_log.h"
 #include "plat/paths.h"
 #include "shell/device_option.h"
@@ -25,11 +25,13 @@ constexpr char kAppIcon[] = "common/app_icon.png";
 constexpr uint32_t kRaisePauseMs = 10;
 
 // Function tabs, in the order of the function page numbers 1 to 8.
-constexpr const char* kFunctionTabs[] = {"deng_Op_tab",   "key_Op_tab",        "macro_Op_tab",
-                                         "system_Op_tab", "cursor_Op_tab",     "6533_voice_Op_tab",
+constexpr const char* kFunctionTabs[] = {"deng_Op_tab",   "key_Op_tab",       "macro_Op_tab",
+                                         "system_Op_tab", "cursor_Op_tab",    "6533_voice_Op_tab",
                                          "magic_Op_tab",  "Virtual7.1_Op_tab"};
 
-void PauseMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void PauseMs(uint32_t ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 }  // namespace
 
@@ -39,7 +41,13 @@ int ChooseDpi(const ui::Rect& workArea) {
 
 int CheckedDpi(int dpi) {
   switch (dpi) {
-    case 48: case 72: case 96: case 120: case 144: case 168: case 192:
+    case 48:
+    case 72:
+    case 96:
+    case 120:
+    case 144:
+    case 168:
+    case 192:
       return dpi;
     default:
       plat::DebugLogText("MAIN_WND DPI SET ERROR\n");
@@ -117,10 +125,9 @@ void CMainWnd::OnWindowInit() {
   for (int option = 0; option < 2; ++option) {
     const device::DeviceOptionEntry* row = catalogue_.Option(option);
     if (row == nullptr) continue;
-    const int catalogueRow = catalogue_.FindRow(static_cast<uint16_t>(row->vendorId),
-                                                static_cast<uint16_t>(row->productId),
-                                                static_cast<uint16_t>(row->type),
-                                                device::kRoleCommand);
+    const int catalogueRow = catalogue_.FindRow(
+        static_cast<uint16_t>(row->vendorId), static_cast<uint16_t>(row->productId),
+        static_cast<uint16_t>(row->type), device::kRoleCommand);
     BuildDevicePage(catalogueRow, 0);
   }
   ShowSelectorTab(-1, false, false);  // counts the tabs and shows the no-device notice
@@ -129,13 +136,15 @@ void CMainWnd::OnWindowInit() {
   StartWorkers();
   ui::SetWindowTimer(GetHWND(), kTimerApplyDpi, 100);
   for (size_t i = 0; i < parts_.size(); ++i) {
-    if (parts_[i] && static_cast<MainPart>(i) != MainPart::kSettingsWindow) parts_[i]->OnInit(*this);
+    if (parts_[i] && static_cast<MainPart>(i) != MainPart::kSettingsWindow)
+      parts_[i]->OnInit(*this);
   }
 }
 
 void CMainWnd::StartWorkers() {
   probeRecord_ = std::make_unique<device::HidInterface>();
-  ScannerIo io = options_.scannerIo ? options_.scannerIo(*probeRecord_) : HidScannerIo(*probeRecord_);
+  ScannerIo io =
+      options_.scannerIo ? options_.scannerIo(*probeRecord_) : HidScannerIo(*probeRecord_);
   const ui::WindowHandle window = GetHWND();
   const uint32_t appMessage = messages_.application;
   DeviceScanner::Sinks sinks;
@@ -149,15 +158,18 @@ void CMainWnd::StartWorkers() {
   scanner_ = std::make_unique<DeviceScanner>(slots_, catalogue_.Interfaces(), std::move(io),
                                              std::move(sinks));
   DeviceScanner* scanner = scanner_.get();
-  workers_[kScannerSlot].worker.Start([scanner](plat::Worker::StartBlock& block) {
-    scanner->Run(block);
-  }, this);
-  workers_[kLightingSyncSlot].worker.Start([this](plat::Worker::StartBlock& block) {
-    sync_.Run(block, [this] { return AllDevices(); });
-  }, this);
+  workers_[kScannerSlot].worker.Start(
+      [scanner](plat::Worker::StartBlock& block) { scanner->Run(block); }, this);
+  workers_[kLightingSyncSlot].worker.Start(
+      [this](plat::Worker::StartBlock& block) {
+        sync_.Run(block, [this] { return AllDevices(); });
+      },
+      this);
 }
 
-int CMainWnd::ScannerPasses() const { return scanner_ ? scanner_->PassCount() : 0; }
+int CMainWnd::ScannerPasses() const {
+  return scanner_ ? scanner_->PassCount() : 0;
+}
 
 // ----------------------------------------------------------------------------------------------
 // Notifications
@@ -242,9 +254,9 @@ void CMainWnd::OnSelectChanged(ui::TNotifyUI& msg) {
 
 void CMainWnd::OnValueChanged(ui::TNotifyUI& msg) {
   const std::string& name = msg.pSender->GetName();
-  static constexpr const char* kColourSliders[3][2] = {
-      {"R_light_slider", "R_light_label"}, {"G_light_slider", "G_light_label"},
-      {"B_light_slider", "B_light_label"}};
+  static constexpr const char* kColourSliders[3][2] = {{"R_light_slider", "R_light_label"},
+                                                       {"G_light_slider", "G_light_label"},
+                                                       {"B_light_slider", "B_light_label"}};
   for (int i = 0; i < 3; ++i) {
     if (name != kColourSliders[i][0]) continue;
     if (ui::CControlUI* label = m_pm.FindControl(kColourSliders[i][1])) {
@@ -344,7 +356,9 @@ void CMainWnd::OnSkinChanged(bool colourSkin, ui::Color colour, const std::strin
   }
 }
 
-void CMainWnd::AddChildWindow(ui::WindowHandle window) { childWindows_.push_back(window); }
+void CMainWnd::AddChildWindow(ui::WindowHandle window) {
+  childWindows_.push_back(window);
+}
 
 void CMainWnd::CloseChildWindows() {
   if (settingsWnd_ != ui::kNullWindow) ui::SendMessage(settingsWnd_, ui::kWmClose);
@@ -491,7 +505,8 @@ bool CMainWnd::HandleOwnMessage(uint32_t message, ui::WParam wParam, ui::LParam 
     return true;
   }
   if (message == messages_.hostLighting && message != 0) {
-    if (wParam == 1 && (lParam == 0 || lParam == 1)) SetHostLightingByMessage(static_cast<int>(lParam));
+    if (wParam == 1 && (lParam == 0 || lParam == 1))
+      SetHostLightingByMessage(static_cast<int>(lParam));
     return true;
   }
   if (message == messages_.command && message != 0) {
@@ -548,7 +563,8 @@ bool CMainWnd::HandleOwnMessage(uint32_t message, ui::WParam wParam, ui::LParam 
       }
       return true;
     case shell::kMsgShowProgress:
-      if (ui::CControlUI* progress = m_pm.FindControl("setting_progress")) progress->SetVisible(true);
+      if (ui::CControlUI* progress = m_pm.FindControl("setting_progress"))
+        progress->SetVisible(true);
       return true;
     case shell::kMsgDpiNotice:
       plat::DebugLogText("界面 DPI 1发生变化\n");

@@ -89,7 +89,9 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
   // --- subsystems
   void SetPart(MainPart part, std::shared_ptr<IMainWindowPart> handler);
   IMainWindowPart* Part(MainPart part) const;
-  void SetEventInterfaces(std::shared_ptr<IEventInterfaces> handler) { events_ = std::move(handler); }
+  void SetEventInterfaces(std::shared_ptr<IEventInterfaces> handler) {
+    events_ = std::move(handler);
+  }
 
   // --- window operations
   void ShowAndRaise();

@@ -46,10 +46,14 @@ std::string LayoutPath(const char* file) {
 
 std::vector<devices::CTarvolenUSBDevice*>& CMainWnd::ListForType(int type) {
   switch (device::KindOfType(static_cast<uint16_t>(type))) {
-    case device::kTypeKeyboard: return keyboards_;
-    case device::kTypeMouse: return mice_;
-    case device::kTypeMousepad: return mousepads_;
-    default: return headsets_;
+    case device::kTypeKeyboard:
+      return keyboards_;
+    case device::kTypeMouse:
+      return mice_;
+    case device::kTypeMousepad:
+      return mousepads_;
+    default:
+      return headsets_;
   }
 }
 
@@ -98,8 +102,8 @@ device::DeviceSlot CMainWnd::IdentityForArrival(const device::DeviceSlot& slot, 
   device::DeviceSlot identity = slot;
   int identityIndex = index;
   if (slot.role == device::kRoleEvent) {
-    const int command = catalogue_.FindRow(slot.vendorId, slot.productId, slot.type,
-                                           device::kRoleCommand);
+    const int command =
+        catalogue_.FindRow(slot.vendorId, slot.productId, slot.type, device::kRoleCommand);
     if (const device::DeviceSlot* row = catalogue_.Row(command)) {
       identity = *row;
       identityIndex = command;
@@ -127,8 +131,8 @@ void CMainWnd::OnSlotArrived(int index) {
   device::DeviceSlot slot;
   if (index < 0 || !slots_.Get(static_cast<size_t>(index), &slot)) return;
   const int type = slot.type;
-  const int commandRow = catalogue_.FindRow(slot.vendorId, slot.productId, slot.type,
-                                            device::kRoleCommand);
+  const int commandRow =
+      catalogue_.FindRow(slot.vendorId, slot.productId, slot.type, device::kRoleCommand);
   if (!TabExistsFor(IdentityForArrival(slot, index))) BuildDevicePage(commandRow, 0);
   if (slot.role == device::kRoleCommand) {
     AttachDevice(index);
@@ -156,12 +160,13 @@ bool CMainWnd::BuildDevicePage(int row, int subKey) {
   if (type == device::kTypeMouseReceiver) {
     type = device::kTypeMouse;
     if (slotRow->hasPartner != 0) {
-      if (const device::DeviceSlot* partner = catalogue_.Row(slotRow->partnerIndex)) lookup = *partner;
+      if (const device::DeviceSlot* partner = catalogue_.Row(slotRow->partnerIndex))
+        lookup = *partner;
     }
   }
-  const int option = catalogue_.FindOption(lookup.vendorId, lookup.productId,
-                                           static_cast<uint32_t>(type),
-                                           static_cast<uint32_t>(subKey));
+  const int option =
+      catalogue_.FindOption(lookup.vendorId, lookup.productId, static_cast<uint32_t>(type),
+                            static_cast<uint32_t>(subKey));
   const device::DeviceOptionEntry* optionRow = catalogue_.Option(option);
   const device::DevicePageEntry* pageRow = device::PageRow(option);
   if (optionRow == nullptr || pageRow == nullptr) return false;
@@ -242,8 +247,8 @@ bool CMainWnd::OpenCommandInterface(devices::CTarvolenUSBDevice* device, int typ
                                     const device::DeviceSlot& identity, const std::string& path) {
   device::DeviceChannel& channel = device->CommandChannel();
   std::lock_guard<std::recursive_mutex> lock(channel.IoLock());
-  device::HidInterface& hid = IsReceiverType(type) ? channel.ReceiverInterface()
-                                                   : channel.CableInterface();
+  device::HidInterface& hid =
+      IsReceiverType(type) ? channel.ReceiverInterface() : channel.CableInterface();
   if (!hid.OpenInterface(path, true, true, true, false)) {
     plat::DebugLog("interface %s could not be opened (errno %d)\n", path.c_str(),
                    hid.LastOpenError());
@@ -403,8 +408,8 @@ namespace {
 void OpenEventChannel(devices::CTarvolenUSBDevice& device, const std::string& path, int type) {
   device::DeviceChannel& channel = device.EventChannel();
   std::lock_guard<std::recursive_mutex> lock(channel.EventLock());
-  device::HidInterface& hid = IsReceiverType(type) ? channel.ReceiverInterface()
-                                                   : channel.CableInterface();
+  device::HidInterface& hid =
+      IsReceiverType(type) ? channel.ReceiverInterface() : channel.CableInterface();
   if (hid.OpenInterface(path, true, false, true, false)) channel.SetOpen(true);
 }
 
@@ -455,9 +460,10 @@ void CMainWnd::DetachEventInterface(int index, int type) {
     const device::DeviceSlot& identity = device->GetIdentity();
     const device::DeviceSlot* partner =
         identity.hasPartner != 0 ? catalogue_.Row(identity.partnerIndex) : nullptr;
-    const bool matches = (slot.vendorId == identity.vendorId && slot.productId == identity.productId) ||
-                         (partner != nullptr && slot.vendorId == partner->vendorId &&
-                          slot.productId == partner->productId);
+    const bool matches =
+        (slot.vendorId == identity.vendorId && slot.productId == identity.productId) ||
+        (partner != nullptr && slot.vendorId == partner->vendorId &&
+         slot.productId == partner->productId);
     if (!matches) continue;
     if (events_) {
       events_->CloseEventInterface(*device, type);

@@ -57,12 +57,14 @@ void CMainWnd::ShowSelectorTab(int index, bool visible, bool select) {
   if (shown == 0) {
     SetNoDeviceNotice(true);
     for (const char* name : {kPowerTabs, kPageTabs}) {
-      if (auto* layout = dynamic_cast<ui::CTabLayoutUI*>(m_pm.FindControl(name))) layout->SelectItem(0);
+      if (auto* layout = dynamic_cast<ui::CTabLayoutUI*>(m_pm.FindControl(name)))
+        layout->SelectItem(0);
     }
   } else {
     SetNoDeviceNotice(false);
   }
-  if (IMainWindowPart* lighting = Part(MainPart::kLighting)) lighting->OnShownTabsChanged(*this, shown);
+  if (IMainWindowPart* lighting = Part(MainPart::kLighting))
+    lighting->OnShownTabsChanged(*this, shown);
   if (shown <= 1) {
     for (auto* device : AllDevices()) device->CommandChannel().SetSyncLighting(false);
   }

@@ -31,8 +31,8 @@ constexpr uint32_t kMainWindowStyle = ui::kWsPopup | ui::kWsVisible | 0x04000000
                                       ui::kWsCaption | ui::kWsSysMenu | ui::kWsMinimizeBox;
 static_assert(kMainWindowStyle == 0x96CA0000u);
 
-// The program folder without "." and ".." steps ("<exe>/../share/..." becomes "<prefix>/share/..."):
-// the image loader refuses paths with ".." in them.
+// The program folder without "." and ".." steps ("<exe>/../share/..." becomes
+// "<prefix>/share/..."): the image loader refuses paths with ".." in them.
 std::string ProgramPath(std::string_view sub = {}) {
   std::string folder = std::filesystem::path(plat::ProgramFolder()).lexically_normal().string();
   if (folder.empty() || folder.back() != '/') folder += '/';
@@ -152,7 +152,8 @@ int RunApplication(int argc, char** argv) {
   ui::CPaintManagerUI::SetResourceType(ui::ResourceType::kFile);
   ui::CPaintManagerUI::SetResourcePath(ProgramPath("skin"));
   if (!ui::CResourceManager::GetInstance()->LoadResource("res.xml")) {
-    plat::DebugLog("res.xml could not be read from %s\n", ui::CPaintManagerUI::GetResourcePath().c_str());
+    plat::DebugLog("res.xml could not be read from %s\n",
+                   ui::CPaintManagerUI::GetResourcePath().c_str());
   }
 
   // 6. Control classes; 7. messages A to E.
@@ -164,7 +165,8 @@ int RunApplication(int argc, char** argv) {
   std::unique_ptr<ui::automation::AutomationServer> automation;
   if (!line.automationSocket.empty()) {
     automation = std::make_unique<ui::automation::AutomationServer>(
-        &automationTarget, [](std::function<void()> task) { return ui::PostTask(std::move(task)); });
+        &automationTarget,
+        [](std::function<void()> task) { return ui::PostTask(std::move(task)); });
     std::string error;
     if (!automation->Start(line.automationSocket, &error)) {
       std::fprintf(stderr, "%s: automation channel: %s\n", kProgramName, error.c_str());
@@ -187,10 +189,10 @@ int RunApplication(int argc, char** argv) {
   });
   // Started hidden, the window is not shown before the user asks for it.
   const uint32_t style = line.startHidden ? (kMainWindowStyle & ~ui::kWsVisible) : kMainWindowStyle;
-  if (window->Create(ui::kNullWindow, plat::kAppKeyName, style, 0, 0, 0, kMainWidth,
-                     kMainHeight) == ui::kNullWindow) {
-    std::fprintf(stderr, "%s: the main window could not be built (skin folder %s)\n",
-                 kProgramName, ui::CPaintManagerUI::GetResourcePath().c_str());
+  if (window->Create(ui::kNullWindow, plat::kAppKeyName, style, 0, 0, 0, kMainWidth, kMainHeight) ==
+      ui::kNullWindow) {
+    std::fprintf(stderr, "%s: the main window could not be built (skin folder %s)\n", kProgramName,
+                 ui::CPaintManagerUI::GetResourcePath().c_str());
     delete window;
     if (automation) automation->Stop();
     ui::SetBackend(nullptr);

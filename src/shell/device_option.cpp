@@ -55,12 +55,16 @@ bool IconSetFor(int type, int subKey, DeviceIconSet* set) {
   }
 }
 
-CDeviceOptionUI::CDeviceOptionUI() { IconSetFor(0, 0, &icons_); }
+CDeviceOptionUI::CDeviceOptionUI() {
+  IconSetFor(0, 0, &icons_);
+}
 
 // The page may be gone already when the window's tree is taken down, so it is not touched here.
 CDeviceOptionUI::~CDeviceOptionUI() = default;
 
-std::string_view CDeviceOptionUI::GetClass() const { return "DeviceOption"; }
+std::string_view CDeviceOptionUI::GetClass() const {
+  return "DeviceOption";
+}
 
 ui::COptionUI* CDeviceOptionUI::SelectOption() {
   if (select_ == nullptr) select_ = dynamic_cast<ui::COptionUI*>(FindSubControl(kSelectName));
@@ -134,7 +138,9 @@ void CDeviceOptionUI::SetDevice(devices::CTarvolenUSBDevice* device) {
   if (device_ != nullptr) device_->SetSelectorTab(this);
 }
 
-void CDeviceOptionUI::SetPicture(ui::CControlUI* picture) { picture_ = picture; }
+void CDeviceOptionUI::SetPicture(ui::CControlUI* picture) {
+  picture_ = picture;
+}
 
 int CDeviceOptionUI::GetPageIndex() {
   ui::COptionUI* option = SelectOption();
@@ -173,13 +179,17 @@ void CDeviceOptionUI::StopTimer(uint32_t id) {
   if (manager_ != nullptr) manager_->KillTimer(this, id);
 }
 
-void CDeviceOptionUI::StartConnectTimer() { StartTimer(kTimerConnect, kConnectDelayMs); }
+void CDeviceOptionUI::StartConnectTimer() {
+  StartTimer(kTimerConnect, kConnectDelayMs);
+}
 
 void CDeviceOptionUI::StartLinkPoll(uint32_t ms) {
   if (DeviceOpen()) StartTimer(kTimerLinkPoll, ms);
 }
 
-void CDeviceOptionUI::RequestResync() { StartTimer(kTimerResync, 1); }
+void CDeviceOptionUI::RequestResync() {
+  StartTimer(kTimerResync, 1);
+}
 
 bool CDeviceOptionUI::Activate() {
   if (!CHorizontalLayoutUI::Activate()) return false;
@@ -210,14 +220,29 @@ void CDeviceOptionUI::DoEvent(ui::TEventUI& event) {
   StopTimer(id);
   if (device_ == nullptr) return;
   switch (id) {
-    case kTimerFrameTick: OnFrameTick(); break;
-    case kTimerConnect: OnConnect(); break;
-    case kTimerResync: device_->OnDeviceResync(); break;
-    case kTimerSpareOne: device_->SpareOperation1(); break;
-    case kTimerSpareTwo: device_->SpareOperation2(); break;
-    case kTimerPowerStatus: OnPowerStatus(); break;
-    case kTimerLinkPoll: OnLinkPoll(); break;
-    default: break;
+    case kTimerFrameTick:
+      OnFrameTick();
+      break;
+    case kTimerConnect:
+      OnConnect();
+      break;
+    case kTimerResync:
+      device_->OnDeviceResync();
+      break;
+    case kTimerSpareOne:
+      device_->SpareOperation1();
+      break;
+    case kTimerSpareTwo:
+      device_->SpareOperation2();
+      break;
+    case kTimerPowerStatus:
+      OnPowerStatus();
+      break;
+    case kTimerLinkPoll:
+      OnLinkPoll();
+      break;
+    default:
+      break;
   }
 }
 
@@ -233,7 +258,8 @@ uint64_t CDeviceOptionUI::FrameSignature() const {
   mix(static_cast<uint32_t>(device_->GetHostLighting()));
   for (int i = 0; i < device_->GetLedCount(); ++i) {
     const devices::LedState led = device_->GetLedEntry(i);
-    mix(led.red | (led.green << 8) | (led.blue << 16) | (static_cast<uint32_t>(led.brightness) << 24));
+    mix(led.red | (led.green << 8) | (led.blue << 16) |
+        (static_cast<uint32_t>(led.brightness) << 24));
   }
   return hash;
 }

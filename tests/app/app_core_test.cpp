@@ -104,8 +104,8 @@ TEST(AppRoutingTest, NamesReachTheirSubsystem) {
       {"selectchanged", "synchro_device_select", MainPart::kCommands},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(app::PartForName(c.type, c.name), c.part) << c.type << " " << c.name << " → "
-                                                        << app::MainPartName(app::PartForName(c.type, c.name));
+    EXPECT_EQ(app::PartForName(c.type, c.name), c.part)
+        << c.type << " " << c.name << " → " << app::MainPartName(app::PartForName(c.type, c.name));
   }
   int number = -1;
   EXPECT_TRUE(app::IsNumberedName("key_17", "key_", &number));
@@ -121,7 +121,8 @@ TEST(AppControlTableTest, MatchesWithoutCaseAndBuildsCompositeFiles) {
       << R"(<?xml version="1.0" encoding="utf-8"?><HorizontalLayout name="virtual_set_root"/>)";
   ui::CPaintManagerUI::SetResourcePath(skin.path());
 
-  std::unique_ptr<ui::CControlUI> keyboard(app::CreateMainControl("tarvolenkeyboarddevice", nullptr));
+  std::unique_ptr<ui::CControlUI> keyboard(
+      app::CreateMainControl("tarvolenkeyboarddevice", nullptr));
   ASSERT_NE(keyboard, nullptr);
   EXPECT_EQ(keyboard->GetClass(), "TarvolenKeyboardDevice");
   std::unique_ptr<ui::CControlUI> panel(app::CreateMainControl("SELECTPANEL", nullptr));

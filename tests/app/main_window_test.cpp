@@ -39,8 +39,9 @@ class MainWindowTest : public ::testing::Test {
       <MenuElement name="about_menu" text="about" height="24"/>
       <MenuElement name="exit" text="exit" height="24"/></Menu></Window>)");
     Write(root + "XML/CustomControlXML/MpDevicePower.xml", R"(<MpDevicePower/>)");
-    Write(root + "XML/CustomControlXML/DeviceOption.xml",
-          R"(<DeviceOption><Option name="device_select"/><Option name="synchro_device_select"/><Label name="device_select_name"/></DeviceOption>)");
+    Write(
+        root + "XML/CustomControlXML/DeviceOption.xml",
+        R"(<DeviceOption><Option name="device_select"/><Option name="synchro_device_select"/><Label name="device_select_name"/></DeviceOption>)");
     Write(root + "XML/DeviceXml/keyboarddevice.xml", R"(<TarvolenKeyboardDevice/>)");
     Write(root + "XML/DeviceXml/mousedevice.xml", R"(<TarvolenMouseDevice/>)");
     Write(root + "XML/DeviceXml/zu6533device.xml", R"(<TarvolenZU6533Device/>)");
@@ -59,7 +60,8 @@ class MainWindowTest : public ::testing::Test {
       return io;
     };
     wnd = std::make_unique<app::CMainWnd>(messages, app::Catalogue(), options);
-    ASSERT_NE(wnd->Create(ui::kNullWindow, "t", ui::kWsVisible, 0, 0, 0, 800, 572), ui::kNullWindow);
+    ASSERT_NE(wnd->Create(ui::kNullWindow, "t", ui::kWsVisible, 0, 0, 0, 800, 572),
+              ui::kNullWindow);
     backend.RunPending();
   }
   void TearDown() override {
@@ -139,7 +141,7 @@ TEST_F(MainWindowTest, SelectorMessageHidesAndShowsTabs) {
   EXPECT_FALSE(Shown(1));
   EXPECT_TRUE(Find("No_device_Link")->IsOwnVisible());
   wnd->SendMessage(shell::kMsgSelectorTab, 1, 1);
-  EXPECT_TRUE(Selected(1));  // no other tab shown: selected
+  EXPECT_TRUE(Selected(1));                        // no other tab shown: selected
   wnd->SendMessage(shell::kMsgSelectorTab, 1, 1);  // already shown: unchanged
   EXPECT_TRUE(Selected(1));
   wnd->SendMessage(shell::kMsgSelectorTab, 7, 1);  // no such tab

@@ -12,7 +12,9 @@ namespace {
 
 using itest::Harness;
 
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void Pause(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 TEST(AppLifecycleTest, SecondStartRaisesTheFirstWindowAndExits) {
   Harness h;
@@ -43,19 +45,23 @@ TEST(AppLifecycleTest, StartedHiddenStaysInTheTrayUntilAskedFor) {
 TEST(AppLifecycleTest, ArrivalsAndRemovalsWaitForResume) {
   Harness h;
   ASSERT_TRUE(h.StartProgram());
-  ASSERT_TRUE(h.Call(R"({"op":"check","window":"PelkaApp","name":"awake","selected":false})")["ok"].asBool());
+  ASSERT_TRUE(h.Call(R"({"op":"check","window":"PelkaApp","name":"awake","selected":false})")["ok"]
+                  .asBool());
   ASSERT_TRUE(h.StartSimulator({"keyboard@kb1"}));
   Pause(700);  // several scanner passes
   EXPECT_FALSE(h.Device("keyboard")["open"].asBool());
-  ASSERT_TRUE(h.Call(R"({"op":"check","window":"PelkaApp","name":"awake","selected":true})")["ok"].asBool());
+  ASSERT_TRUE(h.Call(R"({"op":"check","window":"PelkaApp","name":"awake","selected":true})")["ok"]
+                  .asBool());
   EXPECT_TRUE(h.WaitDevice("keyboard", "open", true));
 
   // A removal while asleep is acted on at resume as well.
-  ASSERT_TRUE(h.Call(R"({"op":"check","window":"PelkaApp","name":"awake","selected":false})")["ok"].asBool());
+  ASSERT_TRUE(h.Call(R"({"op":"check","window":"PelkaApp","name":"awake","selected":false})")["ok"]
+                  .asBool());
   ASSERT_TRUE(h.Sim("unplug kb1"));
   Pause(700);
   EXPECT_TRUE(h.Device("keyboard")["open"].asBool());
-  ASSERT_TRUE(h.Call(R"({"op":"check","window":"PelkaApp","name":"awake","selected":true})")["ok"].asBool());
+  ASSERT_TRUE(h.Call(R"({"op":"check","window":"PelkaApp","name":"awake","selected":true})")["ok"]
+                  .asBool());
   EXPECT_TRUE(h.WaitDevice("keyboard", "open", false));
   EXPECT_TRUE(h.WaitDevice("keyboard", "shown", false));
 }

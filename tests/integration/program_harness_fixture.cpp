@@ -1,9 +1,9 @@
 #include "program_harness.h"
 
 #include <fcntl.h>
+#include <json/writer.h>
 #include <poll.h>
 #include <signal.h>
-#include <json/writer.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -24,7 +24,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 int RemainingMs(Clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return left < 0 ? 0 : static_cast<int>(left);
 }
 
@@ -61,8 +62,12 @@ bool WriteAll(int fd, const std::string& text) {
 
 }  // namespace
 
-std::string ProgramPath() { return std::string(PELKA_BINARY_DIR) + "/bin/pelka-device"; }
-std::string SimulatorPath() { return std::string(PELKA_BINARY_DIR) + "/bin/pelka-devsim"; }
+std::string ProgramPath() {
+  return std::string(PELKA_BINARY_DIR) + "/bin/pelka-device";
+}
+std::string SimulatorPath() {
+  return std::string(PELKA_BINARY_DIR) + "/bin/pelka-devsim";
+}
 
 std::string Quoted(const std::string& text) {
   Json::StreamWriterBuilder builder;
@@ -72,7 +77,9 @@ std::string Quoted(const std::string& text) {
 
 // --- ChildProcess ---------------------------------------------------------------------------
 
-ChildProcess::~ChildProcess() { Kill(); }
+ChildProcess::~ChildProcess() {
+  Kill();
+}
 
 bool ChildProcess::Start(const std::vector<std::string>& args,
                          const std::map<std::string, std::string>& env, bool pipeStdio,
@@ -162,7 +169,9 @@ void ChildProcess::Kill() {
   }
 }
 
-bool ChildProcess::WriteLine(const std::string& line) { return in_ >= 0 && WriteAll(in_, line + "\n"); }
+bool ChildProcess::WriteLine(const std::string& line) {
+  return in_ >= 0 && WriteAll(in_, line + "\n");
+}
 
 bool ChildProcess::ReadLine(std::string* line, int timeoutMs) {
   return out_ >= 0 && ReadLineFrom(out_, &pending_, line, timeoutMs);
@@ -170,7 +179,9 @@ bool ChildProcess::ReadLine(std::string* line, int timeoutMs) {
 
 // --- AutomationClient -----------------------------------------------------------------------
 
-AutomationClient::~AutomationClient() { Close(); }
+AutomationClient::~AutomationClient() {
+  Close();
+}
 
 void AutomationClient::Close() {
   if (fd_ >= 0) close(fd_);
@@ -198,7 +209,8 @@ bool AutomationClient::Connect(const std::string& path, int timeoutMs) {
 
 Json::Value AutomationClient::Call(const std::string& request, int timeoutMs) {
   std::string line;
-  if (fd_ < 0 || !WriteAll(fd_, request + "\n") || !ReadLineFrom(fd_, &pending_, &line, timeoutMs)) {
+  if (fd_ < 0 || !WriteAll(fd_, request + "\n") ||
+      !ReadLineFrom(fd_, &pending_, &line, timeoutMs)) {
     return Json::Value();
   }
   return plat::ParseJson(line);
@@ -216,12 +228,9 @@ Harness::~Harness() {
 
 std::map<std::string, std::string> Harness::Environment() const {
   std::map<std::string, std::string> env = {
-      {"QT_QPA_PLATFORM", "offscreen"},
-      {"XDG_RUNTIME_DIR", folder_ / "run"},
-      {"XDG_DATA_HOME", folder_ / "data"},
-      {"XDG_CONFIG_HOME", folder_ / "config"},
-      {"PELKA_VHID_DIR", BusFolder()},
-      {"PELKA_HID_TRANSPORTS", "vhid"},
+      {"QT_QPA_PLATFORM", "offscreen"},    {"XDG_RUNTIME_DIR", folder_ / "run"},
+      {"XDG_DATA_HOME", folder_ / "data"}, {"XDG_CONFIG_HOME", folder_ / "config"},
+      {"PELKA_VHID_DIR", BusFolder()},     {"PELKA_HID_TRANSPORTS", "vhid"},
   };
   for (const auto& [name, value] : extraEnv_) env[name] = value;
   return env;

@@ -48,7 +48,8 @@ class DeviceOptionTest : public ::testing::Test {
     std::ofstream(skin / "tab_test.xml") << R"(<?xml version="1.0" encoding="utf-8"?>
 <Window size="400,200"><VerticalLayout name="root"><HorizontalLayout name="row"/></VerticalLayout></Window>)";
     ui::CPaintManagerUI::SetResourcePath(skin.path());
-    ASSERT_NE(window.Create(ui::kNullWindow, "t", ui::kWsVisible, 0, 0, 0, 400, 200), ui::kNullWindow);
+    ASSERT_NE(window.Create(ui::kNullWindow, "t", ui::kWsVisible, 0, 0, 0, 400, 200),
+              ui::kNullWindow);
     backend.RunPending();
     tab = MakeTab(true);
     auto* row = dynamic_cast<ui::CContainerUI*>(window.PaintManager().FindControl("row"));
@@ -75,7 +76,9 @@ class DeviceOptionTest : public ::testing::Test {
     }
     return made;
   }
-  ui::COptionUI* Select() { return dynamic_cast<ui::COptionUI*>(tab->FindSubControl("device_select")); }
+  ui::COptionUI* Select() {
+    return dynamic_cast<ui::COptionUI*>(tab->FindSubControl("device_select"));
+  }
   void Advance(uint64_t ms, uint64_t step = 5) {
     for (uint64_t done = 0; done < ms; done += step) backend.AdvanceClock(step);
   }
@@ -92,8 +95,8 @@ TEST(DeviceIconTest, SetsByTypeAndSubKey) {
     int type, subKey;
     const char* stem;
   };
-  const Case cases[] = {{1, 5, "kb_device"},      {2, 0, "ms_device"},   {3, 0, "hard_mp_device"},
-                        {3, 1, "soft_mp_device"}, {4, 0, "hd_device"},   {7, 2, "hd_device"},
+  const Case cases[] = {{1, 5, "kb_device"},      {2, 0, "ms_device"},     {3, 0, "hard_mp_device"},
+                        {3, 1, "soft_mp_device"}, {4, 0, "hd_device"},     {7, 2, "hd_device"},
                         {5, 0, "hub_device"},     {0, 0, "unknow_device"}, {6, 0, "unknow_device"},
                         {9, 0, "unknow_device"}};
   for (const Case& c : cases) {

@@ -17,6 +17,8 @@ LogindWatch::LogindWatch(ui::WindowHandle window) : window_(window) {
                         SLOT(PrepareForSleep(bool)));
 }
 
-void LogindWatch::PrepareForSleep(bool start) { DeliverSleepEvent(window_, start); }
+void LogindWatch::PrepareForSleep(bool start) {
+  DeliverSleepEvent(window_, start);
+}
 
 }  // namespace app

@@ -2,4 +2,6 @@
 // headsets.
 #include "app/startup.h"
 
-int main(int argc, char** argv) { return app::RunApplication(argc, argv); }
+int main(int argc, char** argv) {
+  return app::RunApplication(argc, argv);
+}
