@@ -12,6 +12,7 @@
 #include "app/catalogue.h"
 #include "app/control_table.h"
 #include "app/main_wnd.h"
+#include "app/part_setup.h"
 #include "app/suspend_watch.h"
 #include "plat/debug_log.h"
 #include "plat/paths.h"
@@ -179,6 +180,7 @@ int RunApplication(int argc, char** argv) {
   MainWndOptions options;
   options.startHidden = line.startHidden;
   auto* window = new CMainWnd(messages, Catalogue::FromEnvironment(), options);
+  InstallMainWindowParts(*window);
   automationTarget.SetMainWindow(window);
   automationTarget.SetQuitHandler([window] {
     if (ui::IsWindow(window->GetHWND())) {

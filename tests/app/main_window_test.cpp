@@ -134,6 +134,49 @@ TEST_F(MainWindowTest, ArrivalShowsAndSelectsRemovalFallsBackToTheOther) {
   EXPECT_EQ(wnd->CurrentDevice(), nullptr);
 }
 
+TEST_F(MainWindowTest, KindWithoutItsLayoutBuildsNothing) {
+  std::filesystem::remove(skin / "XML/DeviceXml/zu6533device.xml");
+  Arrive(10, "vhid:none2#vid_0c76&pid_1630&mi_03");
+  EXPECT_EQ(wnd->Tabs().size(), 2u);
+  EXPECT_EQ(wnd->DeviceList(device::kTypeHeadset).size(), 0u);
+  EXPECT_TRUE(Find("No_device_Link")->IsOwnVisible());
+  // Nothing half-built was left in the containers.
+  EXPECT_EQ(dynamic_cast<ui::CContainerUI*>(Find("device_power_switch"))->GetCount(), 3);
+  EXPECT_EQ(dynamic_cast<ui::CContainerUI*>(Find("device_select_layout"))->GetCount(), 2);
+}
+
+TEST_F(MainWindowTest, SubsystemsReceiveTheirNotificationsAndMessages) {
+  struct Recorder : app::IMainWindowPart {
+    bool OnNotify(app::CMainWnd&, ui::TNotifyUI& msg, devices::CTarvolenUSBDevice*) override {
+      notes.push_back(msg.sType + ":" + msg.pSender->GetName());
+      return true;
+    }
+    bool OnMessage(app::CMainWnd&, uint32_t message, ui::WParam, ui::LParam,
+                   ui::LResult*) override {
+      messages.push_back(message);
+      return true;
+    }
+    std::vector<std::string> notes;
+    std::vector<uint32_t> messages;
+  };
+  auto commands = std::make_shared<Recorder>();
+  auto hook = std::make_shared<Recorder>();
+  wnd->SetPart(app::MainPart::kCommands, commands);
+  wnd->SetPart(app::MainPart::kHook, hook);
+  auto* button = new ui::CButtonUI();
+  button->SetName("device_add_btn");
+  dynamic_cast<ui::CContainerUI*>(Find("root"))->Add(button);
+  EXPECT_EQ(backend.Click(*wnd, "device_add_btn"), ui::actions::Result::kOk);
+  EXPECT_EQ(commands->notes, (std::vector<std::string>{"click:device_add_btn"}));
+  wnd->SendMessage(messages.command, 1, 2);
+  EXPECT_EQ(commands->messages, (std::vector<uint32_t>{messages.command}));
+  // The hook subsystem sees window messages only while the window is awake.
+  wnd->SendMessage(ui::kWmUser + 500, 0, 0);
+  wnd->SendMessage(ui::kWmPowerBroadcast, ui::kPbtApmSuspend);
+  wnd->SendMessage(ui::kWmUser + 501, 0, 0);
+  EXPECT_EQ(hook->messages, (std::vector<uint32_t>{ui::kWmUser + 500}));
+}
+
 TEST_F(MainWindowTest, SelectorMessageHidesAndShowsTabs) {
   Arrive(0, "vhid:none#vid_320f&pid_5055&mi_01&col04");
   ASSERT_TRUE(Selected(1));
