@@ -384,7 +384,7 @@ void CControlUI::DoPaint(IRender& render, const Rect& rcPaint) {
   PaintBkColor(render);
   PaintBkImage(render);
   PaintStatusImage(render);
-  if (!foreImage_.empty()) DrawImage(render, foreImage_);
+  PaintForeImage(render);
   PaintText(render);
   PaintBorder(render);
 }
@@ -401,6 +401,10 @@ void CControlUI::PaintBkColor(IRender& render) {
 
 void CControlUI::PaintBkImage(IRender& render) {
   if (!bkImage_.empty()) DrawImage(render, bkImage_);
+}
+
+void CControlUI::PaintForeImage(IRender& render) {
+  if (!foreImage_.empty()) DrawImage(render, foreImage_);
 }
 
 void CControlUI::PaintBorder(IRender& render) {

@@ -4,8 +4,9 @@
 // CContainerUI; layout in the layout strategies; input routing, timers and lookup in the paint
 // manager.
 //
-// Paint order is fixed: background colour, background image, status images, text, border, then
-// (containers) the children. Subclasses override the step they change, not DoPaint.
+// Paint order is fixed: background colour, background image, status images (then the fore
+// image), text, border, then (containers) the children. Subclasses override the step they change,
+// not DoPaint.
 //
 // Ownership: a control belongs to its parent container (deleted with it) or, for the root, to its
 // paint manager. All controls belong to the window thread.
@@ -183,11 +184,13 @@ class CControlUI {
   bool ApplyAttributeList(std::string_view list);
 
   // --- painting (the fixed order; override a step, not DoPaint). The fore image is drawn right
-  // after the status images.
+  // after the status images, once: a control that draws it itself (progress bars, clipped to the
+  // value) overrides PaintForeImage.
   virtual void DoPaint(IRender& render, const Rect& rcPaint);
   virtual void PaintBkColor(IRender& render);
   virtual void PaintBkImage(IRender& render);
   virtual void PaintStatusImage(IRender& render) { (void)render; }
+  virtual void PaintForeImage(IRender& render);
   virtual void PaintText(IRender& render) { (void)render; }
   virtual void PaintBorder(IRender& render);
   // Draws an image description over the control (dest/source in the description are relative to

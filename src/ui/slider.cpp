@@ -83,7 +83,7 @@ void CProgressUI::PaintStatusImage(IRender& render) {
   if (filled.IsEmpty()) return;
   if (foreColor_ != 0) render.FillRect(filled, OpaqueIfNoAlpha(foreColor_));
   if (GetForeImage().empty()) return;
-  // The fore image is drawn over the filled part only (the base draws it whole otherwise).
+  // The fore image covers the filled part only.
   render.PushClip(filled);
   DrawImage(render, GetForeImage());
   render.PopClip();

@@ -25,6 +25,8 @@ class CProgressUI : public CLabelUI {
 
   bool SetAttribute(std::string_view name, std::string_view value) override;
   void PaintStatusImage(IRender& render) override;
+  // Drawn with the status images, clipped to the filled part (under a slider's thumb).
+  void PaintForeImage(IRender& render) override { (void)render; }
 
  protected:
   // The filled part of the control for the current value.

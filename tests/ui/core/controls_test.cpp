@@ -1,5 +1,6 @@
 // What users do to controls and what the window hears: options and tabs, combo and list
 // selection, edits, sliders, palettes.
+#include "recording_render.h"
 #include "ui_fixture.h"
 
 namespace ui_test {
@@ -247,6 +248,37 @@ TEST_F(ControlsTest, SliderDragReportsMovesThenValueOnRelease) {
   w->seen.clear();
   slider->SetValue(5);
   EXPECT_TRUE(w->seen.empty());
+}
+
+// The fore image is drawn once: whole on a plain control, only over the filled part of progress
+// bars and sliders (so they do not look full).
+TEST_F(ControlsTest, ForeImageIsDrawnOnceAndClippedToTheValue) {
+  WriteFile("fore.png", "not a real picture");
+  auto w = MakeWindow(R"(<Window size="400,300"><VerticalLayout>
+    <Control name="plain" height="20" foreimage="fore.png"/>
+    <Progress name="progress" height="20" min="0" max="100" value="25" foreimage="fore.png"/>
+    <Slider name="slider" height="20" min="0" max="100" value="50" foreimage="fore.png"/>
+  </VerticalLayout></Window>)");
+  struct Case {
+    const char* name;
+    int filledPercent;  // -1: not clipped
+  };
+  for (const Case& c : {Case{"plain", -1}, Case{"progress", 25}, Case{"slider", 50}}) {
+    SCOPED_TRACE(c.name);
+    ui::CControlUI* control = w->Find(c.name);
+    ASSERT_NE(control, nullptr);
+    RecordingRender render;
+    control->DoPaint(render, control->GetPos());
+    std::vector<DrawnImage> drawn = render.ImagesNamed("fore.png");
+    ASSERT_EQ(drawn.size(), 1u);
+    ui::Rect rc = control->GetPos();
+    if (c.filledPercent < 0) {
+      EXPECT_EQ(drawn[0].clip, rc);
+    } else {
+      EXPECT_EQ(drawn[0].clip.left, rc.left);
+      EXPECT_EQ(drawn[0].clip.Width(), rc.Width() * c.filledPercent / 100);
+    }
+  }
 }
 
 TEST_F(ControlsTest, PaletteReportsPickedColour) {
