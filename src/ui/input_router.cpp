@@ -1,5 +1,8 @@
 #include "ui/input_router.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "ui/control.h"
 #include "ui/message_loop.h"
 #include "ui/paint_manager.h"
@@ -105,12 +108,40 @@ void InputRouter::HandleMouse(const MouseInput& input) {
   }
 }
 
+bool InputRouter::MoveFocus(bool forward) {
+  CControlUI* root = manager_.GetRoot();
+  if (!root) return false;
+  std::vector<CControlUI*> order;
+  root->FindControl([&order](CControlUI* control) -> CControlUI* {
+    if (control->WantsFocus() && control->IsKeyboardEnabled()) order.push_back(control);
+    return nullptr;
+  }, kFindVisible | kFindEnabled | kFindMeFirst);
+  if (order.empty()) return false;
+  auto current = std::find(order.begin(), order.end(), focus_);
+  size_t next;
+  if (current == order.end()) {
+    next = forward ? 0 : order.size() - 1;
+  } else {
+    const size_t at = static_cast<size_t>(current - order.begin());
+    next = forward ? (at + 1) % order.size() : (at + order.size() - 1) % order.size();
+  }
+  SetFocus(order[next]);
+  return true;
+}
+
 void InputRouter::HandleKey(const KeyInput& input) {
-  if (!focus_) return;
+  const bool tab = input.kind == KeyInput::Kind::kDown && input.key == kKeyTab;
+  if (!focus_) {
+    if (tab) MoveFocus(!(input.modifiers & kModShift));
+    return;
+  }
   switch (input.kind) {
-    case KeyInput::Kind::kDown:
+    case KeyInput::Kind::kDown: {
+      CControlUI* before = focus_;
       Deliver(focus_, UiEvent::kKeyDown, mouse_, input.modifiers, 0, 0, input.key);
+      if (tab && focus_ == before) MoveFocus(!(input.modifiers & kModShift));
       break;
+    }
     case KeyInput::Kind::kUp:
       Deliver(focus_, UiEvent::kKeyUp, mouse_, input.modifiers, 0, 0, input.key);
       break;

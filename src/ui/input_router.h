@@ -23,8 +23,12 @@ class InputRouter {
   void SetCaptured(bool on) { captured_ = on; }
 
   void HandleMouse(const MouseInput& input);
+  // Tab (Shift+Tab) that the focused control left alone moves the focus to the next (previous)
+  // control in tree order that takes it, wrapping at the ends.
   void HandleKey(const KeyInput& input);
   void HandleDeactivate();
+  // Moves the focus along the tab order; false when no control can take it.
+  bool MoveFocus(bool forward);
   // Drops every reference to the control (it is going away).
   void Forget(CControlUI* control);
 

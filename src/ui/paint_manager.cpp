@@ -243,6 +243,8 @@ void CPaintManagerUI::HandleMouse(const MouseInput& input) {
 }
 
 void CPaintManagerUI::HandleKey(const KeyInput& input) { input_->HandleKey(input); }
+
+bool CPaintManagerUI::MoveFocus(bool forward) { return input_->MoveFocus(forward); }
 void CPaintManagerUI::HandleDeactivate() { input_->HandleDeactivate(); }
 
 // --- timers

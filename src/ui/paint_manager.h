@@ -99,7 +99,9 @@ class CPaintManagerUI {
   bool IsCaptured() const;
   Point GetMousePos() const;
   CControlUI* GetHoverControl() const;
-  // Native input from the window.
+  // Moves the focus to the next (previous) control in tab order; false when none takes it.
+  bool MoveFocus(bool forward);
+  // Native input from the window (Tab that the focused control ignores moves the focus).
   void HandleMouse(const MouseInput& input);
   void HandleKey(const KeyInput& input);
   // The window lost activation: ends hover and capture.

@@ -11,7 +11,6 @@
 #include <QWheelEvent>
 
 #include "ui/qt/qt_backend.h"
-#include "ui/qt/qt_focus_order.h"
 #include "ui/qt/qt_input_map.h"
 #include "ui/qt/qt_render.h"
 #include "ui/window.h"
@@ -51,7 +50,13 @@ class EditWatcher : public QObject {
         QtBackend* backend = &backend_;
         const NativeWindowId id = id_;
         backend_.Deliver(id_, [backend, id, modifiers] {
-          if (QtWindow* w = backend->FindWindow(id)) DeliverTab(w->sink(), modifiers);
+          QtWindow* w = backend->FindWindow(id);
+          if (!w) return;
+          KeyInput tab;
+          tab.kind = KeyInput::Kind::kDown;
+          tab.key = kKeyTab;
+          tab.modifiers = modifiers;
+          w->sink()->OnNativeKey(tab);
         });
         return true;
       }
@@ -155,11 +160,7 @@ void QtWindowWidget::SendKey(QKeyEvent* event, bool down) {
   key.key = VirtualKeyFromQt(event->key(), keypad);
   key.modifiers = ModifiersFromQt(event->modifiers(), {});
   std::string text = event->text().toStdString();
-  if (down && key.key == kKeyTab) {
-    const uint32_t modifiers = key.modifiers | (event->key() == Qt::Key_Backtab ? uint32_t(kModShift) : 0u);
-    Send([modifiers](QtWindow& window) { DeliverTab(window.sink(), modifiers); });
-    return;
-  }
+  if (event->key() == Qt::Key_Backtab) key.modifiers |= kModShift;
   if (key.key != 0) Send([key](QtWindow& window) { window.sink()->OnNativeKey(key); });
   // Printable text follows its key press as a character event.
   if (down && !text.empty() && static_cast<unsigned char>(text[0]) >= 0x20 && text[0] != 0x7F) {

@@ -217,6 +217,30 @@ TEST_F(ControlsTest, EditFocusTypingAndLeaving) {
   EXPECT_EQ(backend_.SetText(*w, "edit", "1"), ui::actions::Result::kNotApplicable);
 }
 
+// Tab and Shift+Tab walk the controls that take the focus in tree order, wrapping, and skip
+// disabled ones.
+TEST_F(ControlsTest, TabMovesTheFocusInTreeOrder) {
+  auto w = MakeWindow(kPage);
+  auto focusName = [&] {
+    ui::CControlUI* focus = w->PaintManager().GetFocus();
+    return focus ? focus->GetName() : std::string("(none)");
+  };
+  struct Step {
+    uint32_t modifiers;
+    const char* focus;
+  };
+  for (const Step& step : {Step{0, "list"}, Step{0, "edit"}, Step{ui::kModShift, "list"},
+                           Step{ui::kModShift, "name_edit"}, Step{0, "list"}}) {
+    backend_.Key(*w, ui::kKeyTab, step.modifiers);
+    EXPECT_EQ(focusName(), step.focus);
+  }
+  EXPECT_EQ(w->Count("setfocus", "edit"), 1);
+  EXPECT_EQ(w->Count("killfocus", "edit"), 1);
+  w->Find("edit")->SetEnabled(false);
+  backend_.Key(*w, ui::kKeyTab);
+  EXPECT_EQ(focusName(), "name_edit");
+}
+
 TEST_F(ControlsTest, SliderDragReportsMovesThenValueOnRelease) {
   auto w = MakeWindow(kPage);
   auto* slider = w->FindAs<ui::CSliderUI>("slider");
