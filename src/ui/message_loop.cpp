@@ -37,10 +37,11 @@ uint64_t LoopCore::Now() const {
 
 // --- windows
 
-WindowHandle LoopCore::RegisterWindow(CWindowWnd* window, WindowHandle parent, bool topLevel) {
+WindowHandle LoopCore::RegisterWindow(CWindowWnd* window, WindowHandle parent, bool popup) {
   std::lock_guard<std::mutex> lock(mutex_);
   WindowHandle handle = nextHandle_++;
-  windows_[handle] = WindowEntry{window, parent, topLevel, false, nextOrder_++};
+  const bool topLevel = parent == kNullWindow && !popup;
+  windows_[handle] = WindowEntry{window, parent, topLevel, popup, false, nextOrder_++};
   return handle;
 }
 
@@ -84,10 +85,18 @@ bool LoopCore::IsLive(WindowHandle window) const {
 }
 
 std::vector<CWindowWnd*> LoopCore::TopLevel() const {
+  return Windows([](const WindowEntry& entry) { return entry.topLevel; });
+}
+
+std::vector<CWindowWnd*> LoopCore::NonPopup() const {
+  return Windows([](const WindowEntry& entry) { return !entry.popup; });
+}
+
+std::vector<CWindowWnd*> LoopCore::Windows(bool (*keep)(const WindowEntry&)) const {
   std::lock_guard<std::mutex> lock(mutex_);
   std::vector<std::pair<uint64_t, CWindowWnd*>> found;
   for (const auto& [handle, entry] : windows_) {
-    if (entry.topLevel && !entry.destroying) found.emplace_back(entry.order, entry.window);
+    if (keep(entry) && !entry.destroying) found.emplace_back(entry.order, entry.window);
   }
   std::sort(found.begin(), found.end());
   std::vector<CWindowWnd*> out;
@@ -429,6 +438,8 @@ uint64_t LoopNow() { return LoopCore::Instance().Now(); }
 CWindowWnd* WindowFromHandle(WindowHandle window) { return LoopCore::Instance().Lookup(window); }
 
 std::vector<CWindowWnd*> TopLevelWindows() { return LoopCore::Instance().TopLevel(); }
+
+std::vector<CWindowWnd*> ProgramWindows() { return LoopCore::Instance().NonPopup(); }
 
 void ResetMessageLoop() { LoopCore::Instance().Reset(); }
 

@@ -103,6 +103,9 @@ uint64_t LoopNow();
 CWindowWnd* WindowFromHandle(WindowHandle window);
 // Window thread: top-level windows in creation order.
 std::vector<CWindowWnd*> TopLevelWindows();
+// Window thread: every window but popups (drop lists, menus) — top-level ones and owned ones such
+// as dialogs and message boxes — in creation order.
+std::vector<CWindowWnd*> ProgramWindows();
 
 // Resets the loop state after a quit so another loop can run (tests). Window thread.
 void ResetMessageLoop();

@@ -26,12 +26,15 @@ class LoopCore : public ILoopSink {
   IBackend* GetBackend() const { return backend_; }
 
   // --- windows
-  WindowHandle RegisterWindow(CWindowWnd* window, WindowHandle parent, bool topLevel);
+  // A window without parent that is not a popup is top-level.
+  WindowHandle RegisterWindow(CWindowWnd* window, WindowHandle parent, bool popup);
   // From now on sends to the window return 0 and pending ones are released with 0.
   void MarkDestroying(WindowHandle window);
   void UnregisterWindow(WindowHandle window);
   CWindowWnd* Lookup(WindowHandle window) const;  // window thread
   std::vector<CWindowWnd*> TopLevel() const;
+  // Every live window that is not a popup (top-level and owned), in creation order.
+  std::vector<CWindowWnd*> NonPopup() const;
   bool IsLive(WindowHandle window) const;
 
   // --- messages
@@ -88,6 +91,7 @@ class LoopCore : public ILoopSink {
     CWindowWnd* window = nullptr;
     WindowHandle parent = kNullWindow;
     bool topLevel = true;
+    bool popup = false;
     bool destroying = false;
     uint64_t order = 0;
   };
@@ -98,6 +102,8 @@ class LoopCore : public ILoopSink {
   void ReleaseSendsLocked(WindowHandle window);
   void RunDueTimers();
   void UpdateWakeTimeLocked();
+  // Live windows passing `keep`, in creation order.
+  std::vector<CWindowWnd*> Windows(bool (*keep)(const WindowEntry&)) const;
 
   IBackend* backend_ = nullptr;
   std::thread::id windowThread_;

@@ -36,7 +36,7 @@ WindowHandle CWindowWnd::Create(WindowHandle parent, std::string_view title, uin
   style_ = style;
   bool popup = (exStyle & kWsExToolWindow) != 0;
   LoopCore& core = LoopCore::Instance();
-  handle_ = core.RegisterWindow(this, parent, parent == kNullWindow && !popup);
+  handle_ = core.RegisterWindow(this, parent, popup);
   destroying_ = false;
   CWindowWnd* owner = WindowFromHandle(parent);
   NativeWindowParams params;

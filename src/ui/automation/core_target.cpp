@@ -65,19 +65,11 @@ Json::Value ControlState(CControlUI* control) {
 }
 
 std::vector<CWindowWnd*> CoreAutomationTarget::ProgramWindows() {
-  // The loop's top-level list leaves out owned windows (dialogs, message boxes); they are found
-  // through their paint managers. Drop lists and menus are parts of their owner, not windows.
-  std::vector<CWindowWnd*> windows = TopLevelWindows();
-  for (CPaintManagerUI* manager : CPaintManagerUI::GetPaintManagers()) {
-    CWindowWnd* window = manager->GetWindow();
-    if (!window || window->GetHWND() == kNullWindow || window->IsBeingDestroyed()) continue;
-    const std::string cls = window->GetWindowClassName();
-    if (cls == "ComboWnd" || cls == "MenuWnd") continue;
-    if (std::find(windows.begin(), windows.end(), window) == windows.end()) windows.push_back(window);
-  }
-  // Handles grow with creation.
-  std::stable_sort(windows.begin(), windows.end(),
-                   [](CWindowWnd* a, CWindowWnd* b) { return a->GetHWND() < b->GetHWND(); });
+  // Drop lists and menus are parts of their owner, not windows of their own.
+  std::vector<CWindowWnd*> windows = ui::ProgramWindows();
+  windows.erase(std::remove_if(windows.begin(), windows.end(),
+                               [](CWindowWnd* window) { return window->IsBeingDestroyed(); }),
+                windows.end());
   return windows;
 }
 

@@ -168,7 +168,9 @@ TEST_F(LoopTest, SendToWindowBeingDestroyedOrAfterQuitReturns) {
   EXPECT_EQ(late, 0);
 }
 
-TEST_F(LoopTest, BroadcastReachesTopLevelWindowsOnly) {
+// Broadcasts reach top-level windows only; the program's windows add owned dialogs but never
+// popups (drop lists, menus).
+TEST_F(LoopTest, BroadcastReachesTopLevelWindowsOnlyProgramWindowsAddDialogs) {
   auto a = MakeWindow(kSimple, "a.xml");
   auto b = MakeWindow(kSimple, "b.xml");
   uint32_t msg = ui::RegisterWindowMessage("broadcast-test");
@@ -185,6 +187,15 @@ TEST_F(LoopTest, BroadcastReachesTopLevelWindowsOnly) {
   EXPECT_EQ(hitsB, 1);
   EXPECT_EQ(hitsOwned, 0);
   EXPECT_EQ(ui::TopLevelWindows().size(), 2u);
+
+  WriteFile("dialog.xml", kSimple);
+  TestWindow dialog("dialog.xml");
+  dialog.className = "DialogWnd";
+  dialog.Create(b->GetHWND(), "dialog", 0, 0, 0, 0, 10, 10);
+  EXPECT_EQ(ui::ProgramWindows(),
+            (std::vector<ui::CWindowWnd*>{a.get(), b.get(), &dialog}));
+  dialog.DestroyWindow();
+  EXPECT_EQ(ui::ProgramWindows(), (std::vector<ui::CWindowWnd*>{a.get(), b.get()}));
 }
 
 TEST_F(LoopTest, ModalLoopReturnsCloseCodeAndNests) {
