@@ -228,6 +228,34 @@ void CWindowWnd::OnNativeDpiChanged(int dpi) {
 
 // --- WindowImplBase
 
+namespace {
+
+// The DPI a new window starts with: its owner's, or the screen's as the backend reports it; a
+// window whose layout size would not fit the work area at that DPI steps down (not below 96).
+int InitialDpi(WindowHandle owner, NativeWindowId native, Size layoutSize) {
+  if (auto* built = dynamic_cast<WindowImplBase*>(WindowFromHandle(owner))) {
+    return built->PaintManager().GetDPI();
+  }
+  IBackend* backend = Backend();
+  if (!backend) return 96;
+  int dpi = backend->ScreenDpi();
+  if (!CDPI::IsSupportedDpi(dpi)) return 96;
+  const Rect area = backend->WorkArea(native);
+  if (area.IsEmpty() || layoutSize.cx <= 0 || layoutSize.cy <= 0) return dpi;
+  for (int lower : {192, 168, 144, 120, 96}) {
+    if (lower > dpi) continue;
+    dpi = lower;
+    CDPI scale;
+    scale.SetDPI(dpi);
+    if (scale.Scale(layoutSize.cx) <= area.Width() && scale.Scale(layoutSize.cy) <= area.Height()) {
+      break;
+    }
+  }
+  return dpi;
+}
+
+}  // namespace
+
 WindowImplBase::WindowImplBase() = default;
 
 WindowImplBase::~WindowImplBase() {
@@ -258,6 +286,8 @@ LResult WindowImplBase::OnCreate() {
   }
   m_pm.AttachDialog(root);
   Size init = m_pm.GetInitSize();
+  const int dpi = InitialDpi(GetParentHWND(), GetNativeId(), init);
+  if (dpi != m_pm.GetDPI()) m_pm.SetDPI(dpi);
   if (init.cx > 0 && init.cy > 0) {
     ResizeClient(m_pm.GetDPIObj()->Scale(init.cx), m_pm.GetDPIObj()->Scale(init.cy));
   }

@@ -158,8 +158,9 @@ class WindowImplBase : public CWindowWnd,
   void OnNativeDpiChanged(int dpi) override;
 
  protected:
-  // kWmCreate: builds GetSkinFile into m_pm, calls InitWindow, posts "windowinit". Returns -1
-  // when the layout cannot be built.
+  // kWmCreate: builds GetSkinFile into m_pm, takes the DPI of the owner window or of the screen
+  // (a lower one when the layout's size would not fit the work area; SetDPI still changes it
+  // later), calls InitWindow, posts "windowinit". Returns -1 when the layout cannot be built.
   virtual LResult OnCreate();
 
   CPaintManagerUI m_pm;

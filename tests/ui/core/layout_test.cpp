@@ -71,6 +71,41 @@ TEST_F(LayoutTest, DpiScalesTheWholeLayout) {
   for (int dpi : {48, 72, 96, 120, 144, 168, 192}) EXPECT_TRUE(ui::CDPI::IsSupportedDpi(dpi));
 }
 
+// A new window takes the screen's DPI (a lower one when it would not fit the work area), an
+// owned window its owner's; SetDPI still changes it.
+TEST_F(LayoutTest, NewWindowsTakeTheScreenDpi) {
+  struct Case {
+    int screenDpi;
+    ui::Rect workArea;
+    int expected;
+  };
+  const Case cases[] = {
+      {144, {0, 0, 1920, 1040}, 144},
+      {192, {0, 0, 700, 500}, 144},   // 400 x 300 at 192 DPI needs 800 x 600
+      {144, {0, 0, 500, 400}, 120},
+      {110, {0, 0, 1920, 1040}, 96},  // not a DPI windows can take
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screenDpi);
+    backend_.SetScreenDpi(c.screenDpi);
+    backend_.SetWorkArea(c.workArea);
+    auto w = MakeWindow(kLayout);
+    EXPECT_EQ(w->PaintManager().GetDPI(), c.expected);
+    ui::Rect bounds = backend_.Window(w->GetNativeId())->bounds;
+    EXPECT_EQ(bounds.Width(), 400 * c.expected / 96);
+    EXPECT_EQ(bounds.Height(), 300 * c.expected / 96);
+  }
+  backend_.SetScreenDpi(120);
+  backend_.SetWorkArea({0, 0, 1920, 1040});
+  auto owner = MakeWindow(kLayout);
+  owner->PaintManager().SetDPI(168);
+  TestWindow dialog("window.xml");
+  dialog.Create(owner->GetHWND(), "dialog", 0, 0, 0, 0, 10, 10);
+  EXPECT_EQ(dialog.PaintManager().GetDPI(), 168);
+  dialog.PaintManager().SetDPI(96);
+  EXPECT_EQ(dialog.PaintManager().GetDPI(), 96);
+}
+
 TEST_F(LayoutTest, HiddenChildrenTakeNoRoomAndTabsShowOnePage) {
   auto w = MakeWindow(R"(<Window size="300,100"><HorizontalLayout name="root">
     <Button name="a" width="100"/><Button name="b" width="100" visible="false"/><Button name="c"/>
