@@ -17,8 +17,9 @@ class CControlFactory {
  public:
   static CControlFactory* GetInstance();
 
-  // A new control of the class (names compare without case, with or without a trailing "UI"
-  // and leading "C": "Button", "ButtonUI", "CButtonUI"); nullptr when unknown.
+  // A new control of the class; nullptr when unknown. Names match exactly but for case: "UI" or
+  // "C" added to a name make another class ("KeySetControl" and "KeySetControlUI" differ), so a
+  // class known under several names is registered under each.
   CControlUI* CreateControl(std::string_view className) const;
   // Registers (or replaces) a creator. Window thread, usually at start-up.
   void RegistControl(std::string_view className, CreateClass creator);

@@ -137,6 +137,18 @@ TEST_F(BuilderTest, ResourceIndexMapsIdsAndFactoryRegistrationIsFound) {
   backend_.RunPending();
   EXPECT_NE(window.FindAs<ui::CLabelUI>("thing"), nullptr);
   EXPECT_EQ(window.PaintManager().GetClientSize(), (ui::Size{100, 50}));
+
+  // Names match exactly but for case: a name with "UI" (or "C") added is another class.
+  ui::CControlFactory* factory = ui::CControlFactory::GetInstance();
+  factory->RegistControl("RegisteredThingUI", [] { return new ui::CButtonUI(); });
+  std::unique_ptr<ui::CControlUI> plain(factory->CreateControl("registeredthing"));
+  std::unique_ptr<ui::CControlUI> suffixed(factory->CreateControl("REGISTEREDTHINGUI"));
+  EXPECT_NE(dynamic_cast<ui::CLabelUI*>(plain.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<ui::CButtonUI*>(plain.get()), nullptr);
+  EXPECT_NE(dynamic_cast<ui::CButtonUI*>(suffixed.get()), nullptr);
+  EXPECT_FALSE(factory->IsRegistered("CRegisteredThing"));
+  EXPECT_FALSE(factory->IsRegistered("ButtonUI"));
+  EXPECT_TRUE(factory->IsRegistered("button"));
 }
 
 TEST(ImageDescription, ParsesKeysAndBareNames) {
