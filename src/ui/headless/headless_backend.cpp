@@ -457,6 +457,8 @@ const FontSpec* HeadlessBackend::FontById(int id) const {
 }
 
 Size HeadlessBackend::MeasureText(int fontId, std::string_view text, uint32_t flags, int maxWidth) {
+  Size measured;
+  if (renderer_ && renderer_->MeasureText(fontId, text, flags, maxWidth, &measured)) return measured;
   const FontSpec* spec = FontById(fontId);
   int size = spec ? spec->sizePx : 12;
   int width = static_cast<int>(Utf8Chars(text)) * size / 2;

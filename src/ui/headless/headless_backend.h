@@ -38,6 +38,13 @@ class IOffscreenRenderer {
   // Calls sink.OnNativePaint with a render target of `size` at `dpi`, then saves the PNG.
   virtual bool RenderToPng(INativeWindowSink& sink, Size size, int dpi,
                            const std::string& path) = 0;
+  // The size of the text in the backend's font `fontId` as the renderer would draw it; false
+  // when the renderer does not measure (the backend then estimates).
+  virtual bool MeasureText(int fontId, std::string_view text, uint32_t flags, int maxWidth,
+                           Size* size) {
+    (void)fontId, (void)text, (void)flags, (void)maxWidth, (void)size;
+    return false;
+  }
 };
 
 // A window as the headless backend keeps it.
@@ -162,7 +169,8 @@ class HeadlessBackend : public IBackend {
   // Fonts by id, for the offscreen renderer.
   const FontSpec* FontById(int id) const;
   const std::vector<std::string>& FontFiles() const { return fontFiles_; }
-  // Approximation: each character is half the font size wide, lines are the size high.
+  // The renderer's real font metrics when one is set; otherwise an estimate: each character is
+  // half the font size wide, lines are the size high.
   Size MeasureText(int fontId, std::string_view text, uint32_t flags, int maxWidth) override;
 
   // Reads the picture size from the PNG header (other formats: 0 × 0 but still an image when the

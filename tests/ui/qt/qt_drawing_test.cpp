@@ -5,8 +5,10 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include "ui/headless/headless_backend.h"
 #include "ui/qt/qt_fonts.h"
 #include "ui/qt/qt_image_cache.h"
+#include "ui/qt/qt_offscreen_renderer.h"
 #include "ui/qt/qt_render.h"
 
 namespace {
@@ -213,6 +215,35 @@ TEST_F(RenderTest, ShapesAndTextLandInTheirRectangles) {
   }
   EXPECT_GT(lit, 20);  // the text was drawn there
   for (int y = 0; y < 30; ++y) EXPECT_EQ(target.pixel(31, y) & 0xFFFFFF, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The headless backend estimates text sizes until the Qt renderer is plugged in; then it measures
+// as the renderer draws.
+TEST(HeadlessMeasureTest, UsesQtMetricsOnceTheRendererIsSet) {
+  ui::headless::HeadlessBackend backend;
+  ui::FontSpec spec;
+  spec.sizePx = 20;
+  const int font = backend.CreateFont(spec);
+  const uint32_t flags = ui::kTextSingleLine;
+  EXPECT_EQ(backend.MeasureText(font, "iiii", flags, 0), (ui::Size{40, 20}));
+  EXPECT_EQ(backend.MeasureText(font, "WWWW", flags, 0), (ui::Size{40, 20}));
+
+  ui::qt::QtOffscreenRenderer renderer(backend);
+  backend.SetRenderer(&renderer);
+  ui::qt::FontTable fonts;
+  const int qtFont = fonts.Create(spec);
+  for (const char* text : {"iiii", "WWWW", "Profile 1"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(backend.MeasureText(font, text, flags, 0),
+              ui::qt::MeasureTextWith(fonts, text, qtFont, flags, 0));
+  }
+  EXPECT_LT(backend.MeasureText(font, "iiii", flags, 0).cx,
+            backend.MeasureText(font, "WWWW", flags, 0).cx);
+  backend.SetRenderer(nullptr);
 }
 
 }  // namespace
