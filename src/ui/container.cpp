@@ -134,6 +134,7 @@ void CContainerUI::EnableScrollBar(bool vertical, bool horizontal) {
     vScroll_ = new CScrollBarUI();
     vScroll_->SetOwner(this);
     vScroll_->SetHorizontal(false);
+    StyleScrollBar(vScroll_);
     if (manager_) vScroll_->SetManager(manager_, this, true);
   } else if (!vertical && vScroll_) {
     delete vScroll_;
@@ -143,12 +144,28 @@ void CContainerUI::EnableScrollBar(bool vertical, bool horizontal) {
     hScroll_ = new CScrollBarUI();
     hScroll_->SetOwner(this);
     hScroll_->SetHorizontal(true);
+    StyleScrollBar(hScroll_);
     if (manager_) hScroll_->SetManager(manager_, this, true);
   } else if (!horizontal && hScroll_) {
     delete hScroll_;
     hScroll_ = nullptr;
   }
   NeedUpdate();
+}
+
+void CContainerUI::SetScrollBarStyle(bool vertical, std::string_view attributes) {
+  (vertical ? vScrollStyle_ : hScrollStyle_) = std::string(attributes);
+  StyleScrollBar(vertical ? vScroll_ : hScroll_);
+}
+
+void CContainerUI::StyleScrollBar(CScrollBarUI* bar) {
+  if (!bar) return;
+  if (manager_) {
+    std::string defaults = manager_->GetDefaultAttributeList(bar->GetClass());
+    if (!defaults.empty()) bar->ApplyAttributeList(defaults);
+  }
+  const std::string& style = bar->IsHorizontal() ? hScrollStyle_ : vScrollStyle_;
+  if (!style.empty()) bar->ApplyAttributeList(style);
 }
 
 Size CContainerUI::GetScrollPos() const {
@@ -260,10 +277,14 @@ Size CContainerUI::EstimateSize(Size available) {
 }
 
 void CContainerUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+  const bool newManager = manager != manager_;
   CControlUI::SetManager(manager, parent, init);
   for (CControlUI* item : items_) item->SetManager(manager, this, init);
-  if (vScroll_) vScroll_->SetManager(manager, this, init);
-  if (hScroll_) hScroll_->SetManager(manager, this, init);
+  for (CScrollBarUI* bar : {vScroll_, hScroll_}) {
+    if (!bar) continue;
+    if (newManager && manager) StyleScrollBar(bar);  // the window's defaults are known now
+    bar->SetManager(manager, this, init);
+  }
 }
 
 CControlUI* CContainerUI::FindControl(const FindControlProc& proc, uint32_t flags) {
@@ -340,6 +361,11 @@ bool CContainerUI::SetAttribute(std::string_view name, std::string_view value) {
     std::optional<bool> v = ParseBool(value);
     if (!v) return false;
     EnableScrollBar(vScroll_ != nullptr, *v);
+    return true;
+  }
+  if (is("vscrollbarstyle") || is("hscrollbarstyle")) {
+    if (!ForEachAttribute(value, [](std::string_view, std::string_view) {})) return false;
+    SetScrollBarStyle(is("vscrollbarstyle"), value);
     return true;
   }
   return CControlUI::SetAttribute(name, value);

@@ -47,6 +47,9 @@ class CContainerUI : public CControlUI {
 
   // --- scrolling (scroll bars appear when the children need more room than there is)
   void EnableScrollBar(bool vertical = true, bool horizontal = false);
+  // Attribute lists for the scroll bars ("vscrollbarstyle"/"hscrollbarstyle"), applied after the
+  // window's <Default name="ScrollBar">.
+  void SetScrollBarStyle(bool vertical, std::string_view attributes);
   CScrollBarUI* GetVerticalScrollBar() const { return vScroll_; }
   CScrollBarUI* GetHorizontalScrollBar() const { return hScroll_; }
   Size GetScrollPos() const;
@@ -80,6 +83,8 @@ class CContainerUI : public CControlUI {
  protected:
   // Positions the scroll bars for the children's needed size and returns the scrolled origin.
   void ProcessScrollBars(const Rect& rc, Size needed);
+  // Applies the window's scroll bar defaults and this container's style to a bar.
+  void StyleScrollBar(CScrollBarUI* bar);
   void DestroyChild(CControlUI* control);
 
   std::vector<CControlUI*> items_;
@@ -91,6 +96,8 @@ class CContainerUI : public CControlUI {
   bool delayedDestroy_ = true;
   CScrollBarUI* vScroll_ = nullptr;
   CScrollBarUI* hScroll_ = nullptr;
+  std::string vScrollStyle_;
+  std::string hScrollStyle_;
   Size neededSize_;
 };
 

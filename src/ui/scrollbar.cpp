@@ -4,6 +4,7 @@
 
 #include "ui/attributes.h"
 #include "ui/container.h"
+#include "ui/render_engine.h"
 
 namespace ui {
 
@@ -72,6 +73,12 @@ void CScrollBarUI::DoEvent(TEventUI& event) {
       return;
     case UiEvent::kButtonUp:
       dragging_ = false;
+      Invalidate();
+      return;
+    case UiEvent::kMouseEnter:
+    case UiEvent::kMouseLeave:
+      hot_ = event.Type == UiEvent::kMouseEnter;
+      Invalidate();
       return;
     case UiEvent::kScrollWheel:
       if (owner_) owner_->DoEvent(event);
@@ -83,28 +90,50 @@ void CScrollBarUI::DoEvent(TEventUI& event) {
 }
 
 bool CScrollBarUI::SetAttribute(std::string_view name, std::string_view value) {
-  if (EqualsNoCase(name, "linesize") || EqualsNoCase(name, "thickness")) {
+  auto is = [&](const char* key) { return EqualsNoCase(name, key); };
+  if (is("linesize") || is("thickness")) {
     std::optional<int> v = ParseInt(value);
     if (!v || *v <= 0) return false;
-    if (EqualsNoCase(name, "linesize")) lineSize_ = *v; else thickness_ = *v;
+    if (is("linesize")) lineSize_ = *v; else thickness_ = *v;
+    NeedParentUpdate();
     return true;
   }
-  if (EqualsNoCase(name, "thumbcolor") || EqualsNoCase(name, "trackcolor")) {
+  Color* color = is("thumbcolor") ? &thumbColor_ : is("thumbhotcolor") ? &thumbHotColor_
+               : is("trackcolor") ? &trackColor_ : nullptr;
+  if (color) {
     std::optional<Color> c = ParseColor(value);
     if (!c) return false;
-    if (EqualsNoCase(name, "thumbcolor")) thumbColor_ = *c; else trackColor_ = *c;
+    *color = *c;
+    Invalidate();
     return true;
   }
+  std::string* image = is("thumbimage") ? &thumbImage_ : is("thumbhotimage") ? &thumbHotImage_
+                     : is("thumbpushedimage") ? &thumbPushedImage_ : nullptr;
+  if (image) {
+    *image = std::string(value);
+    Invalidate();
+    return true;
+  }
+  if (is("trackimage")) return CControlUI::SetAttribute("bkimage", value);
   return CControlUI::SetAttribute(name, value);
 }
 
 void CScrollBarUI::PaintBkColor(IRender& render) {
-  render.FillRect(rcItem_, OpaqueIfNoAlpha(GetBkColor() ? GetBkColor() : trackColor_));
+  Color track = GetBkColor() ? GetBkColor() : trackColor_;
+  if (track != 0) render.FillRect(rcItem_, OpaqueIfNoAlpha(track));
 }
 
 void CScrollBarUI::PaintStatusImage(IRender& render) {
   Rect thumb = GetThumbRect();
-  if (!thumb.IsEmpty()) render.FillRect(thumb, OpaqueIfNoAlpha(thumbColor_));
+  if (thumb.IsEmpty()) return;
+  const std::string* image = &thumbImage_;
+  if (dragging_ && !thumbPushedImage_.empty()) image = &thumbPushedImage_;
+  else if ((hot_ || dragging_) && !thumbHotImage_.empty()) image = &thumbHotImage_;
+  if (!image->empty() && CRenderEngine::DrawImageString(render, manager_, thumb, rcItem_, *image)) {
+    return;
+  }
+  Color color = ((hot_ || dragging_) && thumbHotColor_ != 0) ? thumbHotColor_ : thumbColor_;
+  if (color != 0) render.FillRect(thumb, OpaqueIfNoAlpha(color));
 }
 
 }  // namespace ui

@@ -1,5 +1,9 @@
 // CScrollBarUI: the scroll bar a container shows when its children need more room than it has.
+// Its look comes from the container's "vscrollbarstyle"/"hscrollbarstyle" attribute lists and a
+// window's <Default name="ScrollBar">: track and thumb colours or images (see LAYOUT_FORMAT.md).
 #pragma once
+
+#include <string>
 
 #include "ui/control.h"
 
@@ -43,8 +47,13 @@ class CScrollBarUI : public CControlUI {
   bool dragging_ = false;
   Point dragStart_;
   int dragStartPos_ = 0;
+  bool hot_ = false;
   Color thumbColor_ = 0xFFB0B0B0;
+  Color thumbHotColor_ = 0;  // 0 = thumbColor_
   Color trackColor_ = 0xFFF0F0F0;
+  std::string thumbImage_;
+  std::string thumbHotImage_;
+  std::string thumbPushedImage_;
 };
 
 }  // namespace ui

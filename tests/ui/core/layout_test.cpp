@@ -1,5 +1,6 @@
 // Layout strategies and DPI: fixed, flexible and relative sizes, padding, float positions,
 // scroll bars on overflow, and the same layout at 150 %.
+#include "recording_render.h"
 #include "ui_fixture.h"
 
 namespace ui_test {
@@ -104,6 +105,50 @@ TEST_F(LayoutTest, NewWindowsTakeTheScreenDpi) {
   EXPECT_EQ(dialog.PaintManager().GetDPI(), 168);
   dialog.PaintManager().SetDPI(96);
   EXPECT_EQ(dialog.PaintManager().GetDPI(), 96);
+}
+
+// Scroll bars take their look from the window's ScrollBar defaults, then the container's style.
+TEST_F(LayoutTest, ScrollBarsAreStyledFromTheLayout) {
+  WriteFile("thumb.png", "picture");
+  auto w = MakeWindow(R"(<Window size="200,100">
+    <Default name="ScrollBar" value='trackcolor="#FF101010" thumbcolor="#FF202020" thickness="8"'/>
+    <HorizontalLayout>
+      <VerticalLayout name="plain" vscrollbar="true"><Label height="300"/></VerticalLayout>
+      <VerticalLayout name="styled" vscrollbar="true"
+          vscrollbarstyle='thumbimage="thumb.png" trackcolor="#FF303030"'><Label height="300"/></VerticalLayout>
+    </HorizontalLayout></Window>)");
+  w->PaintManager().UpdateLayout();
+  struct Case {
+    const char* name;
+    ui::Color track;
+    bool thumbImage;
+  };
+  for (const Case& c : {Case{"plain", 0xFF101010, false}, Case{"styled", 0xFF303030, true}}) {
+    SCOPED_TRACE(c.name);
+    auto* box = w->FindAs<ui::CContainerUI>(c.name);
+    ASSERT_NE(box, nullptr);
+    ui::CScrollBarUI* bar = box->GetVerticalScrollBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->IsVisible());
+    EXPECT_EQ(bar->GetPos().Width(), 8);
+    RecordingRender render;
+    bar->DoPaint(render, bar->GetPos());
+    ASSERT_FALSE(render.fills.empty());
+    EXPECT_EQ(render.fills[0].color, c.track);
+    std::vector<DrawnImage> thumbs = render.ImagesNamed("thumb.png");
+    if (c.thumbImage) {
+      ASSERT_EQ(thumbs.size(), 1u);
+      EXPECT_EQ(thumbs[0].dest, bar->GetThumbRect());
+    } else {
+      EXPECT_TRUE(thumbs.empty());
+      ASSERT_EQ(render.fills.size(), 2u);
+      EXPECT_EQ(render.fills[1].rc, bar->GetThumbRect());
+      EXPECT_EQ(render.fills[1].color, 0xFF202020u);
+    }
+  }
+  // A malformed style is reported, not applied.
+  ui::CContainerUI box;
+  EXPECT_FALSE(box.SetAttribute("vscrollbarstyle", "thumbcolor=\"#FF"));
 }
 
 TEST_F(LayoutTest, HiddenChildrenTakeNoRoomAndTabsShowOnePage) {
