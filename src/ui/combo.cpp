@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/attributes.h"
+#include "ui/control_index.h"
 #include "ui/paint_manager.h"
 #include "ui/scrollbar.h"
 #include "ui/window.h"
@@ -45,7 +46,8 @@ class CComboWnd : public CWindowWnd {
     int rows = std::min(owner_->GetCount(), owner_->GetVisibleItems());
     Size box = owner_->GetDropBoxSize();
     int cx = box.cx > 0 ? dpi.Scale(box.cx) : combo.Width();
-    int cy = box.cy > 0 ? dpi.Scale(box.cy) : std::max(1, rows) * rowHeight + 2;
+    int border = dpi.Scale(owner_->GetDropBorderSize());
+    int cy = box.cy > 0 ? dpi.Scale(box.cy) : std::max(1, rows) * rowHeight + 2 * border;
     Rect rc{screen.left + combo.left, screen.top + combo.bottom, 0, 0};
     rc.right = rc.left + cx;
     rc.bottom = rc.top + cy;
@@ -56,12 +58,14 @@ class CComboWnd : public CWindowWnd {
     if (message == kWmCreate) {
       pm_.Init(this, "ComboWnd");
       layout_ = new DropListLayout();
-      layout_->SetBkColor(0xFFFFFFFF);
-      layout_->SetBorderColor(0xFF808080);
-      layout_->SetBorderSize(1);
-      layout_->SetInset(Rect{1, 1, 1, 1});
+      const int border = owner_->GetDropBorderSize();
+      layout_->SetBkColor(owner_->GetDropBkColor());
+      layout_->SetBorderColor(owner_->GetDropBorderColor());
+      layout_->SetBorderSize(border);
+      layout_->SetInset(Rect{border, border, border, border});
       pm_.AttachDialog(layout_);
       for (int i = 0; i < owner_->GetCount(); ++i) layout_->Add(owner_->GetItemAt(i));
+      KeepRowsFindable();
       ShowWindow(true, true);
       return 0;
     }
@@ -79,6 +83,18 @@ class CComboWnd : public CWindowWnd {
   }
 
   void OnFinalMessage(WindowHandle) override { delete this; }
+
+  // The rows now belong to the list's manager; the combo's window still finds them by name.
+  void KeepRowsFindable() {
+    CPaintManagerUI* ownerManager = owner_->GetManager();
+    if (!ownerManager) return;
+    for (int i = 0; i < owner_->GetCount(); ++i) {
+      owner_->GetItemAt(i)->FindControl([ownerManager](CControlUI* control) -> CControlUI* {
+        ownerManager->Index().Add(control);
+        return nullptr;
+      }, kFindMeFirst);
+    }
+  }
 
   void OnNativePaint(IRender& render, const Rect& dirty) override { pm_.Paint(render, dirty); }
   void OnNativeResize(Size size) override { pm_.SetClientSize(size); }
@@ -274,6 +290,18 @@ bool CComboUI::SetAttribute(std::string_view name, std::string_view value) {
     std::optional<int> v = ParseInt(value);
     if (!v || *v <= 0) return false;
     SetVisibleItems(*v);
+    return true;
+  }
+  if (is("dropbkcolor") || is("dropbordercolor")) {
+    std::optional<Color> c = ParseColor(value);
+    if (!c) return false;
+    (is("dropbkcolor") ? dropBkColor_ : dropBorderColor_) = *c;
+    return true;
+  }
+  if (is("dropbordersize")) {
+    std::optional<int> v = ParseInt(value);
+    if (!v || *v < 0) return false;
+    dropBorderSize_ = *v;
     return true;
   }
   if (is("dropboxsize")) {

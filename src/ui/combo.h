@@ -1,6 +1,7 @@
 // CComboBoxUI-style drop-down: CComboUI shows the selected row's text; activating it opens a drop
 // list (a toolkit popup window) holding its rows. Rows are CListLabelElementUI or
-// CListContainerElementUI with user data; selecting one raises "itemselect".
+// CListContainerElementUI with user data; selecting one raises "itemselect". While the list is
+// open the rows (and their named children) can still be found by name in the combo's window.
 #pragma once
 
 #include <string>
@@ -37,6 +38,11 @@ class CComboUI : public CContainerUI, public IListOwnerUI {
   // Drop list size in layout units ("dropboxsize"); a zero height follows the visible rows.
   Size GetDropBoxSize() const { return dropBoxSize_; }
   void SetDropBoxSize(Size size) { dropBoxSize_ = size; }
+  // Look of the drop list ("dropbkcolor", "dropbordercolor", "dropbordersize"); its rows use the
+  // "item..." attributes.
+  Color GetDropBkColor() const { return dropBkColor_; }
+  Color GetDropBorderColor() const { return dropBorderColor_; }
+  int GetDropBorderSize() const { return dropBorderSize_; }
   // Opens the drop list ("dropdown"); false when disabled or without backend.
   bool Activate() override;
   bool IsDropped() const { return dropWnd_ != nullptr; }
@@ -58,6 +64,9 @@ class CComboUI : public CContainerUI, public IListOwnerUI {
   int curSel_ = -1;
   int visibleItems_ = 8;
   Size dropBoxSize_;
+  Color dropBkColor_ = 0xFFFFFFFF;
+  Color dropBorderColor_ = 0xFF808080;
+  int dropBorderSize_ = 1;
   Rect textPadding_;
   int font_ = -1;
   Color textColor_ = 0;

@@ -162,6 +162,14 @@ TEST_F(ControlsTest, ComboClickOpensDropListAndRowClickChoosesAndCloses) {
   const ui::headless::HeadlessWindow* dropWindow = backend_.Window(drop);
   EXPECT_TRUE(dropWindow->params.popup);
   EXPECT_EQ(dropWindow->bounds.Height(), 3 * 20 + 2);
+  // While open the rows stay findable by name in the window, and selecting through the combo
+  // (what automation does) works.
+  EXPECT_EQ(w->Find("row3"), combo->GetItemAt(2));
+  ASSERT_NE(w->Find("row3_label"), nullptr);
+  EXPECT_NE(w->Find("row3_label")->GetManager(), &w->PaintManager());
+  EXPECT_EQ(backend_.SelectItem(*w, "combo", 2), ui::actions::Result::kOk);
+  EXPECT_EQ(combo->GetCurSel(), 2);
+  w->seen.clear();
   // While the list is open the rows live in it: a click on the second row selects it.
   ui::Point second{5, 20 + 10};
   backend_.SendMouse(drop, {ui::MouseInput::Kind::kDown, ui::MouseInput::Button::kLeft, second});
@@ -173,6 +181,27 @@ TEST_F(ControlsTest, ComboClickOpensDropListAndRowClickChoosesAndCloses) {
   // The rows are back in the main window.
   EXPECT_NE(w->Find("row3_label"), nullptr);
   EXPECT_EQ(w->Find("row3_label")->GetManager(), &w->PaintManager());
+}
+
+// The drop list takes its colours and border from the combo.
+TEST_F(ControlsTest, DropListLookComesFromTheCombo) {
+  auto w = MakeWindow(R"(<Window size="200,100"><VerticalLayout>
+    <Combo name="dark" height="24" itemheight="20" dropbkcolor="#FF202020"
+        dropbordercolor="#FF404040" dropbordersize="2"><ListLabelElement text="a"/></Combo>
+  </VerticalLayout></Window>)");
+  backend_.Click(*w, "dark");
+  ASSERT_TRUE(w->FindAs<ui::CComboUI>("dark")->IsDropped());
+  const ui::headless::HeadlessWindow* drop = backend_.Window(backend_.Windows().back());
+  ASSERT_NE(drop, nullptr);
+  EXPECT_EQ(drop->bounds.Height(), 20 + 2 * 2);
+  RecordingRender render;
+  ui::Rect all{0, 0, drop->bounds.Width(), drop->bounds.Height()};
+  drop->sink->OnNativePaint(render, all);
+  ASSERT_FALSE(render.fills.empty());
+  EXPECT_EQ(render.fills[0].rc, all);
+  EXPECT_EQ(render.fills[0].color, 0xFF202020u);
+  ASSERT_EQ(render.borders.size(), 1u);
+  EXPECT_EQ(render.borders[0].color, 0xFF404040u);
 }
 
 TEST_F(ControlsTest, EditFocusTypingAndLeaving) {
