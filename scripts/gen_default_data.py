@@ -151,17 +151,20 @@ def headset():
     })
 
 
-# Keyboard modes 0..45: (language key, visible). The effect code of a keyboard mode is its
-# position, so the two streamed modes 29 and 30 carry 0x1D and 0x1E.
+# Keyboard modes 0..45: the language key of each position's name. The effect code of a keyboard
+# mode is its position, so the two streamed modes 29 and 30 carry 0x1D and 0x1E. A name says what
+# the keyboard's effect at that position shows: 7 is a still gradient over the columns, 9 key
+# ripples, 14 ripples rising from below, 15 and 20 per-key breathing (15 at double speed), 22
+# ripples from the corners, 24 a snake running along the rows and 28 turns the lights off.
 KEYBOARD_MODES = [
     "light_off_text", "light_wave_text", "light_ripple_text", "light_spiral_text",
-    "light_wheel_text", "light_static_text", "light_breath_text", "light_single_on_text",
-    "light_reactive_text", "light_starlight_text", "light_flash_text", "light_rainbow_text",
-    "light_spectrum_text", "light_stack_text", "light_cross_text", "light_snake_text",
+    "light_wheel_text", "light_static_text", "light_breath_text", "light_gradient_text",
+    "light_reactive_text", "light_key_ripple_text", "light_flash_text", "light_rainbow_text",
+    "light_spectrum_text", "light_stack_text", "light_rising_ripple_text", "light_key_breath_fast_text",
     "light_raindrop_text", "light_fireworks_text", "light_trail_text", "light_rise_text",
-    "light_ring_text", "light_custom_text", "light_flicker_text", "light_pulse_text",
-    "light_curtain_text", "light_reserved_25_text", "light_aurora_text", "light_neon_text",
-    "light_white_text", "light_music_text", "light_sound_level_text", "light_reserved_31_text",
+    "light_key_breath_text", "light_custom_text", "light_corner_ripple_text", "light_pulse_text",
+    "light_snake_text", "light_reserved_25_text", "light_aurora_text", "light_neon_text",
+    "light_lights_out_text", "light_music_text", "light_sound_level_text", "light_reserved_31_text",
     "light_reserved_32_text", "light_reserved_33_text", "light_reserved_34_text",
     "light_reserved_35_text", "light_reserved_36_text", "light_reserved_37_text",
     "light_reserved_38_text", "light_reserved_39_text", "light_colorful_wave_text",
