@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <thread>
 
 #include <json/writer.h>
@@ -24,19 +25,22 @@ class KeyboardDeviceTest : public ::testing::Test {
     const auto plugged = std::chrono::steady_clock::now();
     ASSERT_TRUE(h.StartSimulator({"keyboard@kb1"}));
     ASSERT_TRUE(h.WaitDevice("keyboard", "selected", true));
-    // The connection sequence has run once the captions are on the page.
+    // The connection sequence has run once the captions are on the page: the key's name, then
+    // what it does (Esc reads the same in both languages).
     // The mouse page, built first, has controls of the same names: the keyboard's come second.
     Json::Value wait(Json::objectValue);
     wait["op"] = "wait";
     wait["name"] = "key_0";
     wait["index"] = kKeyboardIndex;
     wait["attr"] = "tooltip";
-    wait["equals"] = "keyboard_key_Esc\nkeyboard_key_Esc";
+    wait["equals"] = "Esc\nEsc";
     wait["timeout_ms"] = 10000;
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
     Json::Value answer = h.Call(Json::writeString(builder, wait));
-    ASSERT_TRUE(answer["ok"].asBool()) << answer.toStyledString();
+    ASSERT_TRUE(answer["ok"].asBool())
+        << answer.toStyledString()
+        << h.Call(R"({"op":"get","name":"key_0","index":1})").toStyledString();
     plugToCaptionsMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                            std::chrono::steady_clock::now() - plugged)
                            .count();
@@ -62,6 +66,21 @@ class KeyboardDeviceTest : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
+  }
+  // Which of the controls named `name` (every device page has its own) is on the shown page, or -1.
+  int ShownIndex(const std::string& name) {
+    for (int index = 0; index < 8; ++index) {
+      Json::Value request(Json::objectValue);
+      request["op"] = "get";
+      request["name"] = name;
+      request["index"] = index;
+      Json::StreamWriterBuilder builder;
+      builder["indentation"] = "";
+      const Json::Value control = h.Call(Json::writeString(builder, request));
+      if (!control["ok"].asBool()) return -1;
+      if (control["visible"].asBool()) return index;
+    }
+    return -1;
   }
   // "SystemStages" of the keyboard's one profile file.
   Json::Value Stages() {
@@ -95,6 +114,9 @@ TEST_F(KeyboardDeviceTest, ConnectionReadsTheKeyTableAndTheActiveRecord) {
   // The profile file took the keyboard's record.
   EXPECT_EQ(plat::JsonInt(plat::JsonMember(Stages(), "PollingRate"), -1), 3);
   EXPECT_EQ(plat::JsonInt(plat::JsonMember(Stages(), "WinFlag"), -1), 0);
+  // The key list has a row per key, up to the last key with a caption.
+  Json::Value keyList = h.Call(R"({"op":"get","name":"device_setkeyinfo_list"})");
+  EXPECT_GE(keyList["count"].asInt(), 126) << keyList.toStyledString();
   // The system settings are on the page.
   Json::Value polling = h.Call(R"({"op":"get","name":"polling_rate_option_3","index":1})");
   EXPECT_TRUE(polling["selected"].asBool()) << polling.toStyledString();
@@ -110,11 +132,11 @@ TEST_F(KeyboardDeviceTest, SystemSettingsAreStoredAndWritten) {
     int value;
     int recordByte;
   };
-  // The system settings are on the page's system function tab.
-  Json::Value tab = h.Call(R"({"op":"click","name":"system_Op_tab"})");
-  if (tab["error"].asString().rfind("no-control", 0) == 0) {
-    GTEST_SKIP() << "the main window has no function tabs yet";
-  }
+  // The system settings are on the page's system function tab, which starts on lighting.
+  const int tabIndex = ShownIndex("system_Op_tab");
+  ASSERT_GE(tabIndex, 0) << "the keyboard page shows no system tab";
+  ASSERT_FALSE(h.Call(R"({"op":"get","name":"wflag_option"})")["visible"].asBool());
+  Json::Value tab = h.Call(R"({"op":"click","name":"system_Op_tab","index":)" + std::to_string(tabIndex) + "}");
   ASSERT_TRUE(tab["ok"].asBool()) << tab.toStyledString();
   ASSERT_TRUE(h.Wait("", "wflag_option", "visible", true));
   const Case cases[] = {

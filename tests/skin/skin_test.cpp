@@ -280,6 +280,62 @@ TEST_F(SkinTest, KeyboardAndMousePagesCarryTheirSettingsControls) {
                  {{"MagicControlItem", "HorizontalLayout"}, {"Voice6533ControlItem", "HorizontalLayout"}});
 }
 
+// Each page's profile strip holds the eight function tab options, in the order of the device's
+// function pages, in one group of its own (groups are window-wide and every page is in the main
+// window), lighting selected; only the tabs that the device kind offers are shown.
+TEST_F(SkinTest, ProfileStripsOfferTheFunctionTabsOfTheirDeviceKind) {
+  const char* const tabs[] = {"deng_Op_tab",       "key_Op_tab",   "macro_Op_tab",     "system_Op_tab",
+                              "cursor_Op_tab",     "6533_voice_Op_tab", "magic_Op_tab", "Virtual7.1_Op_tab"};
+  struct Shown {
+    const char* file;
+    const char* tabs;  // '1' = tab shown, in the order above
+  };
+  const Shown shown[] = {{"XML/DeviceXml/keyboarddevice.xml", "11110000"},
+                         {"XML/DeviceXml/mousedevice.xml", "11111000"},
+                         {"XML/DeviceXml/mousepaddevice.xml", "10000000"},
+                         {"XML/DeviceXml/zu6533device.xml", "10000111"}};
+  std::set<std::string> groups;
+  for (const Shown& page : shown) {
+    SCOPED_TRACE(page.file);
+    ui::CPaintManagerUI manager;
+    std::unique_ptr<ui::CControlUI> root(Build(page.file, &manager));
+    ASSERT_TRUE(root);
+    auto* strip = static_cast<ui::CContainerUI*>(Named(root.get(), "DeviceProfileItem"));
+    ASSERT_NE(strip, nullptr);
+    ASSERT_EQ(strip->GetCount(), 8);
+    const std::string group = static_cast<ui::COptionUI*>(strip->GetItemAt(0))->GetGroup();
+    EXPECT_FALSE(group.empty());
+    EXPECT_TRUE(groups.insert(group).second) << "group shared with another page: " << group;
+    for (int i = 0; i < 8; ++i) {
+      ui::CControlUI* control = strip->GetItemAt(i);
+      ASSERT_EQ(control->GetName(), tabs[i]);
+      ASSERT_EQ(control->GetClass(), "Option");
+      auto* option = static_cast<ui::COptionUI*>(control);
+      EXPECT_EQ(option->GetGroup(), group) << tabs[i];
+      EXPECT_EQ(option->IsSelected(), i == 0) << tabs[i];
+      EXPECT_EQ(option->IsOwnVisible(), page.tabs[i] == '1') << tabs[i];
+    }
+  }
+}
+
+// The keyboard's key information list sits on the key assignment tab beside the editor; the
+// page grows its rows, so the list starts empty, without header, and scrolls.
+TEST_F(SkinTest, KeyboardKeyInformationListSitsBesideTheKeyAssignmentEditor) {
+  ui::CPaintManagerUI manager;
+  std::unique_ptr<ui::CControlUI> page(Build("XML/DeviceXml/keyboarddevice.xml", &manager));
+  ASSERT_TRUE(page);
+  auto* keyTabs = static_cast<ui::CTabLayoutUI*>(Named(page.get(), "device_key_function_switch"));
+  ASSERT_NE(keyTabs, nullptr);
+  ui::CControlUI* assignTab = keyTabs->GetItemAt(1);
+  ASSERT_NE(assignTab, nullptr);
+  EXPECT_NE(Named(assignTab, "KeySetControlItem"), nullptr);
+  ui::CControlUI* list = Named(assignTab, "device_setkeyinfo_list");
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->GetClass(), "List");
+  EXPECT_EQ(static_cast<ui::CListUI*>(list)->GetCount(), 0);
+  EXPECT_NE(static_cast<ui::CListUI*>(list)->GetVerticalScrollBar(), nullptr);
+}
+
 // The keyboard's key matrix (rows top to bottom, columns left to right; 170 = no key), as the
 // lighting effects walk it.
 constexpr int kNoKey = 170;
@@ -408,7 +464,7 @@ class SkinRenderTest : public SkinTest {
   // The main window at the DPI in the language, with the four device pages built as the device
   // manager builds them; `shownPage` selects a page (-1: no device linked).
   QImage Render(MainWindow& window, int dpi, const std::string& language, int shownPage, const std::string& name,
-               int functionPage = 0) {
+               int functionPage = 0, int keyFunctionPage = 0) {
     EXPECT_TRUE(ui::CResourceManager::GetInstance()->LoadLanguage(language));
     EXPECT_NE(window.Create(ui::kNullWindow, "PELKA RT-519XN Device", 0, 0, 0, 0, 0, 0), ui::kNullWindow);
     ui::CPaintManagerUI& pm = window.PaintManager();
@@ -454,6 +510,9 @@ class SkinRenderTest : public SkinTest {
       powers->SelectItem(shownPage, false);
       auto* functions = static_cast<ui::CTabLayoutUI*>(pm.FindSubControlByName(pages->GetItemAt(shownPage), "device_function_switch"));
       EXPECT_TRUE(functions && functions->SelectItem(functionPage, false));
+      auto* keyFunctions = static_cast<ui::CTabLayoutUI*>(pm.FindSubControlByName(pages->GetItemAt(shownPage), "device_key_function_switch"));
+      EXPECT_TRUE(keyFunctions && keyFunctions->SelectItem(keyFunctionPage, false));
+      FillKeyList(pm.FindSubControlByName(pages->GetItemAt(shownPage), "device_setkeyinfo_list"));
     }
     ui::CResourceManager::GetInstance()->ReloadText();
     pm.UpdateLayout();
@@ -461,6 +520,29 @@ class SkinRenderTest : public SkinTest {
     const std::string out = std::string(PELKA_BINARY_DIR) + "/skin_" + name + ".png";
     EXPECT_TRUE(ui::qt::SavePngAtomic(image, out)) << out;
     return image;
+  }
+
+  // Rows as the keyboard grows them: key name 200 wide in white, assignment 180 wide in blue.
+  static void FillKeyList(ui::CControlUI* control) {
+    auto* list = dynamic_cast<ui::CListUI*>(control);
+    if (!list) return;
+    const char* const rows[][2] = {{"Esc", "Esc"}, {"F1", "Volume down"}, {"F2", "Macro: Build order 3"},
+                                   {"F3", "Left Ctrl+C"}, {"F4", "F4"}, {"F5", "Play / pause"}, {"F6", "F6"}};
+    for (const auto& r : rows) {
+      auto* row = new ui::CListContainerElementUI();
+      row->SetFixedHeight(25);
+      auto* title = new ui::CLabelUI();
+      title->SetFixedWidth(200);
+      title->SetTextColor(0xFFFFFFFF);
+      title->SetText(r[0]);
+      auto* caption = new ui::CLabelUI();
+      caption->SetFixedWidth(180);
+      caption->SetTextColor(0xFF0099FF);
+      caption->SetText(r[1]);
+      row->Add(title);
+      row->Add(caption);
+      list->Add(row);
+    }
   }
 
   // The page's lights as the lighting preview shows them: a colour wave across the picture.
@@ -526,16 +608,17 @@ TEST_F(SkinRenderTest, EveryPageAndTheNoDeviceNoticeRender) {
     int dpi;
     const char* name;
     int functionPage = 0;
+    int keyFunctionPage = 0;
   };
   for (const Shot& shot : {Shot{-1, "lan_en.xml", 96, "nodevice_en_96"}, Shot{-1, "lan_cn.xml", 144, "nodevice_cn_144"},
                            Shot{0, "lan_en.xml", 96, "mouse_en_96"}, Shot{0, "lan_cn.xml", 144, "mouse_cn_144"},
                            Shot{0, "lan_en.xml", 96, "mouse_stages_en_96", 2}, Shot{0, "lan_cn.xml", 144, "mouse_system_cn_144", 3},
-                           Shot{1, "lan_en.xml", 96, "keyboard_system_en_96", 3}, Shot{1, "lan_cn.xml", 144, "keyboard_system_cn_144", 3},
+                           Shot{1, "lan_en.xml", 96, "keyboard_system_en_96", 3}, Shot{1, "lan_cn.xml", 144, "keyboard_keys_cn_144", 0, 1}, Shot{1, "lan_cn.xml", 144, "keyboard_system_cn_144", 3},
                            Shot{2, "lan_en.xml", 96, "mousepad_en_96"}, Shot{3, "lan_en.xml", 96, "headset_en_96"},
                            Shot{3, "lan_cn.xml", 144, "headset_cn_144"}}) {
     SCOPED_TRACE(shot.name);
     MainWindow window;
-    const QImage image = Render(window, shot.dpi, shot.language, shot.page, shot.name, shot.functionPage);
+    const QImage image = Render(window, shot.dpi, shot.language, shot.page, shot.name, shot.functionPage, shot.keyFunctionPage);
     EXPECT_EQ(image.width(), shot.dpi == 96 ? 1000 : 1500);
     EXPECT_GT(DarkShare(image), 60);
     if (shot.page < 0) {

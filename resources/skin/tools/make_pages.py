@@ -235,6 +235,54 @@ def keyboard_panel():
     return width, height, lines
 
 
+# ---------------------------------------------------------------------------- profile strip
+
+# The function tab options in the order of the device's function pages 1..8.
+FUNCTION_TABS = [
+    ("deng_Op_tab", "function_tab_light_text"),
+    ("key_Op_tab", "function_tab_key_text"),
+    ("macro_Op_tab", "function_tab_macro_text"),
+    ("system_Op_tab", "function_tab_system_text"),
+    ("cursor_Op_tab", "function_tab_cursor_text"),
+    ("6533_voice_Op_tab", "function_tab_voice_text"),
+    ("magic_Op_tab", "function_tab_magic_text"),
+    ("Virtual7.1_Op_tab", "function_tab_virtual_text"),
+]
+# The tabs each kind of page offers: the three headset audio tabs are off unless a page turns
+# them on; the keyboard has no pointer tab, the mousepad only lighting.
+HEADSET_TABS = {"6533_voice_Op_tab", "magic_Op_tab", "Virtual7.1_Op_tab"}
+SHOWN_TABS = {
+    "keyboard": {"deng_Op_tab", "key_Op_tab", "macro_Op_tab", "system_Op_tab"},
+    "mouse": {"deng_Op_tab", "key_Op_tab", "macro_Op_tab", "system_Op_tab", "cursor_Op_tab"},
+    "mousepad": {"deng_Op_tab"},
+    "headset": {"deng_Op_tab"} | HEADSET_TABS,
+}
+
+
+def function_tab(name, text, group, shown, selected):
+    pill = "common/tab_pill.png"
+    return "<Option %s />" % attrs(
+        name=name, text=text, resourcetext="true", width=112, height=32, group=group,
+        selected="true" if selected else None, visible=None if shown else "false", font=0,
+        textcolor=MUTED, hottextcolor=TEXT, selectedtextcolor=TEXT, disabledtextcolor=DIM, align="center",
+        hotimage=sprite(pill, 32, 32, 1, "8,8,8,8"), selectedimage=sprite(pill, 32, 32, 0, "8,8,8,8"),
+        selectedhotimage=sprite(pill, 32, 32, 0, "8,8,8,8"))
+
+
+def profile_strip(kind):
+    """Stand-in for the profile panel: the strip with the page's function tab options only."""
+    group = "%s_function_tab" % kind
+    tabs = [function_tab(name, text, group, name in SHOWN_TABS[kind], i == 0)
+            for i, (name, text) in enumerate(FUNCTION_TABS)]
+    return "\n".join([
+        "<!-- Profile strip: the function tabs until the profile panel layout fills it -->",
+        "<HorizontalLayout %s>" % attrs(name="DeviceProfileItem", height=44, inset="6,6,6,6", childpadding=4,
+                                         bkimage="file='common/card.png' corner='10,10,10,10'"),
+        "\n".join(tabs),
+        "</HorizontalLayout>",
+    ])
+
+
 # ---------------------------------------------------------------------------- page frame
 
 def function_tabs(pages):
@@ -248,7 +296,7 @@ def key_function_tabs(pages):
                                                  "\n".join(pages))
 
 
-def page(tag, name, comment, panel_name, panel_rect, panel_body, picture_room, function_area,
+def page(kind, tag, name, comment, panel_name, panel_rect, panel_body, picture_room, function_area,
          panel_bk=None, page_extra=None):
     x, y, w, h = panel_rect
     panel = "<SelectPanel %s>\n%s\n</SelectPanel>" % (attrs(
@@ -256,8 +304,7 @@ def page(tag, name, comment, panel_name, panel_rect, panel_body, picture_room, f
         "\n".join(panel_body))
     body = "\n".join([
         "<VerticalLayout %s>" % attrs(name=name + "_body", inset="16,10,16,14", childpadding=10),
-        "<!-- Profile strip with the function tabs (profile panel layout) -->",
-        "<HorizontalLayout %s />" % attrs(name="DeviceProfileItem", height=44),
+        profile_strip(kind),
         "<Control %s />" % attrs(name=name + "_picture_room", height=picture_room),
         function_area,
         "</VerticalLayout>",
@@ -312,13 +359,31 @@ def keyboard_system_page():
         attrs(name="keyboard_system_page", childpadding=12), "\n".join([report, delays, extra]))
 
 
+def key_info_list():
+    """The list of every key with what it is assigned to; the page fills its rows (key name 200
+    wide, assignment 180 wide, 25 high)."""
+    return "<List %s />" % attrs(
+        name="device_setkeyinfo_list", header="hidden", vscrollbar="true", inset="0,0,4,0",
+        itemlinecolor="#FF222731", itemhotbkcolor="#FF1C2029", itemtextpadding="8,0,0,0",
+        vscrollbarstyle='thickness="6" linesize="25" trackcolor="#00000000" thumbcolor="#FF2A2F3A" '
+                        'thumbhotcolor="#FF3A4150"')
+
+
+def key_assignment_page():
+    info = card("kb_keyinfo_card", [heading("key_info_text"), key_info_list()], width=420,
+                inset="14,10,8,10", childpadding=6)
+    return "<!-- Key assignments -->\n<HorizontalLayout %s>\n%s\n%s\n</HorizontalLayout>" % (
+        attrs(name="keyboard_key_assign_page", childpadding=12),
+        placeholder("KeySetControlItem", "Key assignment editor (key assignment layout)"), info)
+
+
 def keyboard_page():
     width, height, keys = keyboard_panel()
     x = (PAGE_WIDTH - width) // 2
     y = 10 + 44 + 10
     key_area = key_function_tabs([
         placeholder("LightControlItem", "Lighting editor (lighting panel layout)"),
-        placeholder("KeySetControlItem", "Key assignment editor (key assignment layout)"),
+        key_assignment_page(),
         "<Control name=\"keyboard_key_function_spare\" />",
     ])
     area = function_tabs([
@@ -327,7 +392,7 @@ def keyboard_page():
         "<Control name=\"keyboard_function_spare\" />",
         keyboard_system_page(),
     ])
-    return page("TarvolenKeyboardDevice", "keyboard_device_page",
+    return page("keyboard", "TarvolenKeyboardDevice", "keyboard_device_page",
                 "Keyboard page: the key picture with its 170 key buttons (key_N, user data light_N; keys this "
                 "model lacks stay hidden) above the function area. Generated by tools/make_pages.py.",
                 "keyboard_device_key_light", (x, y, width, height), keys, height, area,
@@ -335,7 +400,7 @@ def keyboard_page():
 
 
 
-def side_page(tag, name, comment, panel_name, panel_size, panel_body, function_area, panel_bk, hint=None,
+def side_page(kind, tag, name, comment, panel_name, panel_size, panel_body, function_area, panel_bk, hint=None,
               page_extra=None):
     """A page with the picture in a left column and the function area on the right."""
     pw, ph = panel_size
@@ -350,8 +415,7 @@ def side_page(tag, name, comment, panel_name, panel_size, panel_body, function_a
     column.append("</VerticalLayout>")
     body = "\n".join([
         "<VerticalLayout %s>" % attrs(name=name + "_body", inset="16,10,16,14", childpadding=10),
-        "<!-- Profile strip with the function tabs (profile panel layout) -->",
-        "<HorizontalLayout %s />" % attrs(name="DeviceProfileItem", height=44),
+        profile_strip(kind),
         "<HorizontalLayout %s>" % attrs(name=name + "_main", childpadding=12),
         "\n".join(column),
         function_area,
@@ -470,7 +534,7 @@ def mouse_page():
         mouse_system_page(),
     ])
     hint = label("device_tishi_text", None, height=20, font=9, color=DIM, name="device_tishi_info", align="center")
-    return side_page("TarvolenMouseDevice", "mouse_device_seting_layout",
+    return side_page("mouse", "TarvolenMouseDevice", "mouse_device_seting_layout",
                      "Mouse page (the page itself is \"mouse_device_seting_layout\"): the mouse picture with its 11 "
                      "buttons (key_N), 15 LEDs (light_N) and the logo light, beside the function area. Generated by "
                      "tools/make_pages.py.",
@@ -501,7 +565,7 @@ def mousepad_page():
         "<Control name=\"mousepad_function_spare_2\" />",
         "<Control name=\"mousepad_function_spare_3\" />",
     ])
-    return page("TarvolenMousePadDevice", "mousepad_device_page",
+    return page("mousepad", "TarvolenMousePadDevice", "mousepad_device_page",
                 "Mousepad page: the pad with its charging spot and 15 edge LEDs (light_N) above the lighting "
                 "editor. Generated by tools/make_pages.py.",
                 "mousepad_device_key_light", (x, 64, pw, ph), items, ph, area,
@@ -529,7 +593,7 @@ def headset_page():
         "<Control name=\"headset_function_spare_1\" />",
         "<Control name=\"headset_function_spare_2\" />",
     ])
-    return side_page("TarvolenZU6533Device", "zu6533_device_page",
+    return side_page("headset", "TarvolenZU6533Device", "zu6533_device_page",
                      "Headset page: the headset picture with 13 LEDs (light_N) beside the lighting and audio "
                      "panels. Generated by tools/make_pages.py.",
                      "zu6533_device_key_light", (pw, ph), items, area,
