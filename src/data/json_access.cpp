@@ -3,28 +3,19 @@
 #include <cmath>
 #include <limits>
 
+#include "plat/json_file.h"
+
 namespace data {
 
-namespace {
-
-const Json::Value& NullValue() {
-  static const Json::Value kNull;
-  return kNull;
-}
-
-}  // namespace
-
 const Json::Value& Member(const Json::Value& object, const char* key) {
-  if (!object.isObject()) return NullValue();
-  const Json::Value* found = object.find(key, key + std::char_traits<char>::length(key));
-  return found ? *found : NullValue();
+  return plat::JsonMember(object, key);
 }
 
 const Json::Value& Element(const Json::Value& array, int64_t index) {
-  if (!array.isArray() || index < 0 || index >= static_cast<int64_t>(array.size())) {
-    return NullValue();
+  if (index < 0 || index > static_cast<int64_t>(std::numeric_limits<Json::ArrayIndex>::max())) {
+    return Json::Value::nullSingleton();
   }
-  return array[static_cast<Json::ArrayIndex>(index)];
+  return plat::JsonElement(array, static_cast<Json::ArrayIndex>(index));
 }
 
 int64_t ArraySize(const Json::Value& array) {
