@@ -139,27 +139,11 @@ CComboUI::~CComboUI() { CloseDropList(); }
 
 std::string_view CComboUI::GetClass() const { return "Combo"; }
 
-void CComboUI::Reindex() {
-  for (int i = 0; i < GetCount(); ++i) {
-    if (auto* item = dynamic_cast<IListItemUI*>(items_[i])) {
-      item->SetIndex(i);
-      item->SetOwner(this);
-    }
-  }
-}
-
 bool CComboUI::Add(CControlUI* control) { return AddAt(control, GetCount()); }
 
 bool CComboUI::AddAt(CControlUI* control, int index) {
   if (!CContainerUI::AddAt(control, index)) return false;
-  if (curSel_ >= index) ++curSel_;
-  Reindex();
-  auto* item = dynamic_cast<IListItemUI*>(control);
-  if (item && item->IsSelected()) {
-    // A row that arrives selected becomes the selection (silently).
-    item->Select(false);
-    SelectItem(GetItemIndex(control), false, false);
-  }
+  rows_.Added(items_, this, control, index);
   return true;
 }
 
@@ -172,42 +156,27 @@ bool CComboUI::RemoveAt(int index, bool doNotDestroy) {
   CControlUI* control = GetItemAt(index);
   if (!control) return false;
   CloseDropList();
-  if (auto* item = dynamic_cast<IListItemUI*>(control)) {
-    item->SetOwner(nullptr);
-    item->Select(false);
-  }
+  ListRows::Unlink(control);
   if (!CContainerUI::RemoveAt(index, doNotDestroy)) return false;
-  if (index == curSel_) curSel_ = -1;
-  else if (index < curSel_) --curSel_;
-  Reindex();
+  rows_.Removed(items_, this, index);
   Invalidate();
   return true;
 }
 
 void CComboUI::RemoveAll() {
   CloseDropList();
-  curSel_ = -1;
-  for (CControlUI* control : items_) {
-    if (auto* item = dynamic_cast<IListItemUI*>(control)) item->SetOwner(nullptr);
-  }
+  rows_.Clear(items_);
   CContainerUI::RemoveAll();
   Invalidate();
 }
 
 bool CComboUI::SelectItem(int index, bool takeFocus, bool triggerEvent) {
   (void)takeFocus;
-  if (index == curSel_) return true;
-  IListItemUI* next = nullptr;
-  if (index >= 0) {
-    next = dynamic_cast<IListItemUI*>(GetItemAt(index));
-    if (!next) return false;
-  }
-  int old = curSel_;
-  if (auto* previous = dynamic_cast<IListItemUI*>(GetItemAt(old))) previous->Select(false);
-  curSel_ = index;
-  if (next) next->Select(true);
+  if (index == rows_.CurSel()) return true;
+  int old = -1;
+  if (!rows_.Select(items_, index, &old)) return false;
   Invalidate();
-  if (triggerEvent) Notify(NotifyType::kItemSelect, static_cast<WParam>(curSel_), old);
+  if (triggerEvent) Notify(NotifyType::kItemSelect, static_cast<WParam>(index), old);
   return true;
 }
 
@@ -227,19 +196,19 @@ void CComboUI::DoEvent(TEventUI& event) {
       }
       return;
     case UiEvent::kKeyDown:
-      if (event.chKey == kKeyUp && curSel_ > 0) {
-        SelectItem(curSel_ - 1, false, true);
+      if (event.chKey == kKeyUp && GetCurSel() > 0) {
+        SelectItem(GetCurSel() - 1, false, true);
         return;
       }
-      if (event.chKey == kKeyDown && curSel_ + 1 < GetCount()) {
-        SelectItem(curSel_ + 1, false, true);
+      if (event.chKey == kKeyDown && GetCurSel() + 1 < GetCount()) {
+        SelectItem(GetCurSel() + 1, false, true);
         return;
       }
       break;
     case UiEvent::kScrollWheel: {
       if (!IsEnabled()) break;
       int delta = static_cast<int>(static_cast<intptr_t>(event.wParam));
-      int next = curSel_ + (delta > 0 ? -1 : 1);
+      int next = GetCurSel() + (delta > 0 ? -1 : 1);
       if (next >= 0 && next < GetCount()) SelectItem(next, false, true);
       return;
     }
@@ -258,7 +227,7 @@ void CComboUI::DoEvent(TEventUI& event) {
 }
 
 std::string CComboUI::GetText() const {
-  CControlUI* selected = GetItemAt(curSel_);
+  CControlUI* selected = GetItemAt(GetCurSel());
   return selected ? selected->GetText() : std::string();
 }
 

@@ -26,7 +26,7 @@ class CComboUI : public CContainerUI, public IListOwnerUI {
   void RemoveAll() override;
 
   ListInfo* GetListInfo() override { return &info_; }
-  int GetCurSel() const override { return curSel_; }
+  int GetCurSel() const override { return rows_.CurSel(); }
   bool SelectItem(int index, bool takeFocus = false, bool triggerEvent = true) override;
   void DoEvent(TEventUI& event) override;
 
@@ -59,9 +59,8 @@ class CComboUI : public CContainerUI, public IListOwnerUI {
   void OnDropWindowGone() { dropWnd_ = nullptr; }
 
  private:
-  void Reindex();
   ListInfo info_;
-  int curSel_ = -1;
+  ListRows rows_;
   int visibleItems_ = 8;
   Size dropBoxSize_;
   Color dropBkColor_ = 0xFFFFFFFF;

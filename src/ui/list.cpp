@@ -248,32 +248,75 @@ void CListContainerElementUI::PaintStatusImage(IRender& render) {
   if (image) DrawImage(render, *image);
 }
 
+// --- ListRows
+
+void ListRows::Renumber(const std::vector<CControlUI*>& items, IListOwnerUI* owner) {
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (auto* item = dynamic_cast<IListItemUI*>(items[i])) {
+      item->SetIndex(static_cast<int>(i));
+      item->SetOwner(owner);
+    }
+  }
+}
+
+void ListRows::Added(const std::vector<CControlUI*>& items, IListOwnerUI* owner, CControlUI* row,
+                     int index) {
+  if (curSel_ >= index) ++curSel_;
+  Renumber(items, owner);
+  auto* item = dynamic_cast<IListItemUI*>(row);
+  if (item && item->IsSelected()) {
+    item->Select(false);
+    owner->SelectItem(item->GetIndex(), false, false);
+  }
+}
+
+void ListRows::Unlink(CControlUI* row) {
+  if (auto* item = dynamic_cast<IListItemUI*>(row)) {
+    item->SetOwner(nullptr);
+    item->Select(false);
+  }
+}
+
+void ListRows::Removed(const std::vector<CControlUI*>& items, IListOwnerUI* owner, int index) {
+  if (index == curSel_) curSel_ = -1;
+  else if (index < curSel_) --curSel_;
+  Renumber(items, owner);
+}
+
+void ListRows::Clear(const std::vector<CControlUI*>& items) {
+  curSel_ = -1;
+  for (CControlUI* control : items) {
+    if (auto* item = dynamic_cast<IListItemUI*>(control)) item->SetOwner(nullptr);
+  }
+}
+
+bool ListRows::Select(const std::vector<CControlUI*>& items, int index, int* old) {
+  auto rowAt = [&items](int i) -> IListItemUI* {
+    return i >= 0 && i < static_cast<int>(items.size()) ? dynamic_cast<IListItemUI*>(items[i])
+                                                         : nullptr;
+  };
+  IListItemUI* next = nullptr;
+  if (index >= 0) {
+    next = rowAt(index);
+    if (!next) return false;
+  }
+  *old = curSel_;
+  if (IListItemUI* previous = rowAt(curSel_)) previous->Select(false);
+  curSel_ = index;
+  if (next) next->Select(true);
+  return true;
+}
+
 // --- CListUI
 
 CListUI::CListUI() { EnableScrollBar(true, false); }
 std::string_view CListUI::GetClass() const { return "List"; }
 
-void CListUI::Reindex() {
-  for (int i = 0; i < GetCount(); ++i) {
-    if (auto* item = dynamic_cast<IListItemUI*>(items_[i])) {
-      item->SetIndex(i);
-      item->SetOwner(this);
-    }
-  }
-}
-
 bool CListUI::Add(CControlUI* control) { return AddAt(control, GetCount()); }
 
 bool CListUI::AddAt(CControlUI* control, int index) {
   if (!CVerticalLayoutUI::AddAt(control, index)) return false;
-  if (curSel_ >= index) ++curSel_;
-  Reindex();
-  auto* item = dynamic_cast<IListItemUI*>(control);
-  if (item && item->IsSelected()) {
-    // A row that arrives selected becomes the selection (silently).
-    item->Select(false);
-    SelectItem(GetItemIndex(control), false, false);
-  }
+  rows_.Added(items_, this, control, index);
   return true;
 }
 
@@ -285,42 +328,27 @@ bool CListUI::Remove(CControlUI* control, bool doNotDestroy) {
 bool CListUI::RemoveAt(int index, bool doNotDestroy) {
   CControlUI* control = GetItemAt(index);
   if (!control) return false;
-  if (auto* item = dynamic_cast<IListItemUI*>(control)) {
-    item->SetOwner(nullptr);
-    item->Select(false);
-  }
+  ListRows::Unlink(control);
   if (!CVerticalLayoutUI::RemoveAt(index, doNotDestroy)) return false;
-  if (index == curSel_) curSel_ = -1;
-  else if (index < curSel_) --curSel_;
-  Reindex();
+  rows_.Removed(items_, this, index);
   return true;
 }
 
 void CListUI::RemoveAll() {
-  curSel_ = -1;
-  for (CControlUI* control : items_) {
-    if (auto* item = dynamic_cast<IListItemUI*>(control)) item->SetOwner(nullptr);
-  }
+  rows_.Clear(items_);
   CVerticalLayoutUI::RemoveAll();
   SetScrollPos({0, 0});
 }
 
 bool CListUI::SelectItem(int index, bool takeFocus, bool triggerEvent) {
-  if (index == curSel_) return true;
-  IListItemUI* next = nullptr;
+  if (index == rows_.CurSel()) return true;
+  int old = -1;
+  if (!rows_.Select(items_, index, &old)) return false;
   if (index >= 0) {
-    next = dynamic_cast<IListItemUI*>(GetItemAt(index));
-    if (!next) return false;
-  }
-  int old = curSel_;
-  if (auto* previous = dynamic_cast<IListItemUI*>(GetItemAt(old))) previous->Select(false);
-  curSel_ = index;
-  if (next) {
-    next->Select(true);
     EnsureVisible(index);
     if (takeFocus && manager_) manager_->SetFocus(this);
   }
-  if (triggerEvent) Notify(NotifyType::kItemSelect, static_cast<WParam>(curSel_), old);
+  if (triggerEvent) Notify(NotifyType::kItemSelect, static_cast<WParam>(index), old);
   return true;
 }
 
@@ -341,13 +369,14 @@ void CListUI::EnsureVisible(int index) {
 }
 
 void CListUI::DoEvent(TEventUI& event) {
+  const int curSel = rows_.CurSel();
   if (event.Type == UiEvent::kKeyDown) {
-    if (event.chKey == kKeyUp && curSel_ > 0) {
-      SelectItem(curSel_ - 1, true, true);
+    if (event.chKey == kKeyUp && curSel > 0) {
+      SelectItem(curSel - 1, true, true);
       return;
     }
-    if (event.chKey == kKeyDown && curSel_ + 1 < GetCount()) {
-      SelectItem(curSel_ + 1, true, true);
+    if (event.chKey == kKeyDown && curSel + 1 < GetCount()) {
+      SelectItem(curSel + 1, true, true);
       return;
     }
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "ui/container.h"
 #include "ui/control.h"
@@ -116,6 +117,29 @@ class CListContainerElementUI : public CHorizontalLayoutUI, public IListItemUI {
   bool hot_ = false;
 };
 
+// Row bookkeeping shared by lists and combos: row numbers, owner links and the selection.
+class ListRows {
+ public:
+  int CurSel() const { return curSel_; }
+  // After `row` was inserted among `items`: keeps the selection on its row and numbers the rows.
+  // A row that arrives selected becomes the selection (silently) through the owner.
+  void Added(const std::vector<CControlUI*>& items, IListOwnerUI* owner, CControlUI* row,
+             int index);
+  // Before a row is taken out: it no longer belongs to the owner and is not selected.
+  static void Unlink(CControlUI* row);
+  // After the row at `index` was taken out.
+  void Removed(const std::vector<CControlUI*>& items, IListOwnerUI* owner, int index);
+  // Before every row is taken out.
+  void Clear(const std::vector<CControlUI*>& items);
+  // Moves the selection to `index` (-1 clears); false when that is not a row. `old` gets the
+  // previous selection.
+  bool Select(const std::vector<CControlUI*>& items, int index, int* old);
+
+ private:
+  static void Renumber(const std::vector<CControlUI*>& items, IListOwnerUI* owner);
+  int curSel_ = -1;
+};
+
 class CListUI : public CVerticalLayoutUI, public IListOwnerUI {
  public:
   CListUI();
@@ -129,7 +153,7 @@ class CListUI : public CVerticalLayoutUI, public IListOwnerUI {
   void RemoveAll() override;
 
   ListInfo* GetListInfo() override { return &info_; }
-  int GetCurSel() const override { return curSel_; }
+  int GetCurSel() const override { return rows_.CurSel(); }
   bool SelectItem(int index, bool takeFocus = false, bool triggerEvent = true) override;
   void DoEvent(TEventUI& event) override;
   // Scrolls so that row `index` is visible.
@@ -139,9 +163,8 @@ class CListUI : public CVerticalLayoutUI, public IListOwnerUI {
   bool SetAttribute(std::string_view name, std::string_view value) override;
 
  private:
-  void Reindex();
   ListInfo info_;
-  int curSel_ = -1;
+  ListRows rows_;
 };
 
 // Shared "item..." attributes of lists and combos; false when the name is not one of them.
