@@ -89,10 +89,48 @@ Size StackLayout::Measure(const std::vector<CControlUI*>& children, const Layout
   return needed;
 }
 
-// --- vertical
+// --- vertical and horizontal: one line of children along an axis
 
-Size VerticalLayout::Arrange(const std::vector<CControlUI*>& children,
-                             const LayoutContext& context) {
+namespace {
+
+// "Main" runs along the line (heights for a vertical layout), "cross" across it.
+struct Axis {
+  bool vertical;
+
+  int Main(Size s) const { return vertical ? s.cy : s.cx; }
+  int Cross(Size s) const { return vertical ? s.cx : s.cy; }
+  void SetMain(Size* s, int value) const { (vertical ? s->cy : s->cx) = value; }
+  int MainLength(const Rect& rc) const { return vertical ? rc.Height() : rc.Width(); }
+  int CrossLength(const Rect& rc) const { return vertical ? rc.Width() : rc.Height(); }
+  int MainStart(const Rect& rc) const { return vertical ? rc.top : rc.left; }
+  int CrossStart(const Rect& rc) const { return vertical ? rc.left : rc.top; }
+  int MainBefore(const Rect& pad) const { return vertical ? pad.top : pad.left; }
+  int MainAround(const Rect& pad) const {
+    return vertical ? pad.top + pad.bottom : pad.left + pad.right;
+  }
+  int CrossBefore(const Rect& pad) const { return vertical ? pad.left : pad.top; }
+  int CrossAround(const Rect& pad) const {
+    return vertical ? pad.left + pad.right : pad.top + pad.bottom;
+  }
+  ChildAlign MainAlign(const LayoutContext& c) const { return vertical ? c.valign : c.align; }
+  ChildAlign CrossAlign(const LayoutContext& c) const { return vertical ? c.align : c.valign; }
+  int ClampMain(const LayoutContext& c, CControlUI* child, int value) const {
+    return vertical ? ClampTo(value, MinH(c, child), MaxH(c, child))
+                    : ClampTo(value, MinW(c, child), MaxW(c, child));
+  }
+  int ClampCross(const LayoutContext& c, CControlUI* child, int value) const {
+    return vertical ? ClampTo(value, MinW(c, child), MaxW(c, child))
+                    : ClampTo(value, MinH(c, child), MaxH(c, child));
+  }
+  Size MakeSize(int main, int cross) const { return vertical ? Size{cross, main} : Size{main, cross}; }
+  Rect MakeRect(int main, int cross, int mainLength, int crossLength) const {
+    return vertical ? Rect{cross, main, cross + crossLength, main + mainLength}
+                    : Rect{main, cross, main + mainLength, cross + crossLength};
+  }
+};
+
+// Fixed sizes along the axis first; the children without one share what is left.
+Size ArrangeLine(const std::vector<CControlUI*>& children, const LayoutContext& context, Axis axis) {
   const Rect& inner = context.inner;
   int fixedTotal = 0;
   int flexible = 0;
@@ -103,22 +141,23 @@ Size VerticalLayout::Arrange(const std::vector<CControlUI*>& children,
     if (!TakesPart(child)) continue;
     Rect padding = ScaledPadding(context, child);
     wants[i] = child->EstimateSize({inner.Width(), inner.Height()});
-    if (wants[i].cy > 0) {
-      wants[i].cy = ClampTo(wants[i].cy, MinH(context, child), MaxH(context, child));
-      fixedTotal += wants[i].cy;
+    if (axis.Main(wants[i]) > 0) {
+      axis.SetMain(&wants[i], axis.ClampMain(context, child, axis.Main(wants[i])));
+      fixedTotal += axis.Main(wants[i]);
     } else {
       ++flexible;
     }
-    fixedTotal += padding.top + padding.bottom;
+    fixedTotal += axis.MainAround(padding);
     ++count;
   }
   if (count > 1) fixedTotal += (count - 1) * context.childPadding;
-  int remaining = std::max(0, inner.Height() - fixedTotal);
+  const int innerMain = axis.MainLength(inner);
+  int remaining = std::max(0, innerMain - fixedTotal);
   int share = flexible > 0 ? remaining / flexible : 0;
-  int used = flexible > 0 ? inner.Height() : fixedTotal;
-  int y = inner.top + (flexible > 0 ? 0 : AlignOffset(context.valign, inner.Height(), fixedTotal));
+  int at = axis.MainStart(inner) +
+           (flexible > 0 ? 0 : AlignOffset(axis.MainAlign(context), innerMain, fixedTotal));
   int flexSeen = 0;
-  Size needed{0, fixedTotal};
+  int crossNeeded = 0;
   for (size_t i = 0; i < children.size(); ++i) {
     CControlUI* child = children[i];
     if (!child->IsOwnVisible()) continue;
@@ -127,112 +166,62 @@ Size VerticalLayout::Arrange(const std::vector<CControlUI*>& children,
       continue;
     }
     Rect padding = ScaledPadding(context, child);
-    int cy = wants[i].cy;
-    if (cy <= 0) {
+    int main = axis.Main(wants[i]);
+    if (main <= 0) {
       ++flexSeen;
-      cy = flexSeen == flexible ? remaining - share * (flexible - 1) : share;
-      cy = ClampTo(cy, MinH(context, child), MaxH(context, child));
+      main = flexSeen == flexible ? remaining - share * (flexible - 1) : share;
+      main = axis.ClampMain(context, child, main);
     }
-    int roomWidth = inner.Width() - padding.left - padding.right;
-    int cx = wants[i].cx > 0 ? wants[i].cx : roomWidth;
-    cx = ClampTo(cx, MinW(context, child), MaxW(context, child));
-    int x = inner.left + padding.left + AlignOffset(context.align, roomWidth, cx);
-    y += padding.top;
-    child->SetPos(Rect{x, y, x + cx, y + cy}, false);
-    y += cy + padding.bottom + context.childPadding;
-    needed.cx = std::max(needed.cx, cx + padding.left + padding.right);
+    int room = axis.CrossLength(inner) - axis.CrossAround(padding);
+    int cross = axis.Cross(wants[i]) > 0 ? axis.Cross(wants[i]) : room;
+    cross = axis.ClampCross(context, child, cross);
+    int crossAt = axis.CrossStart(inner) + axis.CrossBefore(padding) +
+                  AlignOffset(axis.CrossAlign(context), room, cross);
+    at += axis.MainBefore(padding);
+    child->SetPos(axis.MakeRect(at, crossAt, main, cross), false);
+    at += main + axis.MainAround(padding) - axis.MainBefore(padding) + context.childPadding;
+    crossNeeded = std::max(crossNeeded, cross + axis.CrossAround(padding));
   }
-  (void)used;
-  needed.cy = std::max(needed.cy, y - context.childPadding - inner.top);
-  return needed;
+  int mainNeeded = std::max(fixedTotal, at - context.childPadding - axis.MainStart(inner));
+  return axis.MakeSize(mainNeeded, crossNeeded);
+}
+
+Size MeasureLine(const std::vector<CControlUI*>& children, const LayoutContext& context, Axis axis) {
+  int main = 0;
+  int cross = 0;
+  int count = 0;
+  for (CControlUI* child : children) {
+    if (!TakesPart(child)) continue;
+    Rect padding = ScaledPadding(context, child);
+    Size want = child->EstimateSize({context.inner.Width(), context.inner.Height()});
+    main += axis.Main(want) + axis.MainAround(padding);
+    cross = std::max(cross, axis.Cross(want) + axis.CrossAround(padding));
+    ++count;
+  }
+  if (count > 1) main += (count - 1) * context.childPadding;
+  return axis.MakeSize(main, cross);
+}
+
+}  // namespace
+
+Size VerticalLayout::Arrange(const std::vector<CControlUI*>& children,
+                             const LayoutContext& context) {
+  return ArrangeLine(children, context, Axis{true});
 }
 
 Size VerticalLayout::Measure(const std::vector<CControlUI*>& children,
                              const LayoutContext& context) {
-  Size needed;
-  int count = 0;
-  for (CControlUI* child : children) {
-    if (!TakesPart(child)) continue;
-    Rect padding = ScaledPadding(context, child);
-    Size want = child->EstimateSize({context.inner.Width(), context.inner.Height()});
-    needed.cy += want.cy + padding.top + padding.bottom;
-    needed.cx = std::max(needed.cx, want.cx + padding.left + padding.right);
-    ++count;
-  }
-  if (count > 1) needed.cy += (count - 1) * context.childPadding;
-  return needed;
+  return MeasureLine(children, context, Axis{true});
 }
-
-// --- horizontal
 
 Size HorizontalLayout::Arrange(const std::vector<CControlUI*>& children,
                                const LayoutContext& context) {
-  const Rect& inner = context.inner;
-  int fixedTotal = 0;
-  int flexible = 0;
-  int count = 0;
-  std::vector<Size> wants(children.size());
-  for (size_t i = 0; i < children.size(); ++i) {
-    CControlUI* child = children[i];
-    if (!TakesPart(child)) continue;
-    Rect padding = ScaledPadding(context, child);
-    wants[i] = child->EstimateSize({inner.Width(), inner.Height()});
-    if (wants[i].cx > 0) {
-      wants[i].cx = ClampTo(wants[i].cx, MinW(context, child), MaxW(context, child));
-      fixedTotal += wants[i].cx;
-    } else {
-      ++flexible;
-    }
-    fixedTotal += padding.left + padding.right;
-    ++count;
-  }
-  if (count > 1) fixedTotal += (count - 1) * context.childPadding;
-  int remaining = std::max(0, inner.Width() - fixedTotal);
-  int share = flexible > 0 ? remaining / flexible : 0;
-  int x = inner.left + (flexible > 0 ? 0 : AlignOffset(context.align, inner.Width(), fixedTotal));
-  int flexSeen = 0;
-  Size needed{fixedTotal, 0};
-  for (size_t i = 0; i < children.size(); ++i) {
-    CControlUI* child = children[i];
-    if (!child->IsOwnVisible()) continue;
-    if (child->IsFloat()) {
-      PlaceFloatChild(child, context);
-      continue;
-    }
-    Rect padding = ScaledPadding(context, child);
-    int cx = wants[i].cx;
-    if (cx <= 0) {
-      ++flexSeen;
-      cx = flexSeen == flexible ? remaining - share * (flexible - 1) : share;
-      cx = ClampTo(cx, MinW(context, child), MaxW(context, child));
-    }
-    int roomHeight = inner.Height() - padding.top - padding.bottom;
-    int cy = wants[i].cy > 0 ? wants[i].cy : roomHeight;
-    cy = ClampTo(cy, MinH(context, child), MaxH(context, child));
-    int y = inner.top + padding.top + AlignOffset(context.valign, roomHeight, cy);
-    x += padding.left;
-    child->SetPos(Rect{x, y, x + cx, y + cy}, false);
-    x += cx + padding.right + context.childPadding;
-    needed.cy = std::max(needed.cy, cy + padding.top + padding.bottom);
-  }
-  needed.cx = std::max(needed.cx, x - context.childPadding - inner.left);
-  return needed;
+  return ArrangeLine(children, context, Axis{false});
 }
 
 Size HorizontalLayout::Measure(const std::vector<CControlUI*>& children,
                                const LayoutContext& context) {
-  Size needed;
-  int count = 0;
-  for (CControlUI* child : children) {
-    if (!TakesPart(child)) continue;
-    Rect padding = ScaledPadding(context, child);
-    Size want = child->EstimateSize({context.inner.Width(), context.inner.Height()});
-    needed.cx += want.cx + padding.left + padding.right;
-    needed.cy = std::max(needed.cy, want.cy + padding.top + padding.bottom);
-    ++count;
-  }
-  if (count > 1) needed.cx += (count - 1) * context.childPadding;
-  return needed;
+  return MeasureLine(children, context, Axis{false});
 }
 
 }  // namespace ui
