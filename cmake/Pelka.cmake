@@ -50,3 +50,18 @@ function(pelka_test name dir)
     PELKA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" PELKA_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
+
+# pelka_program_from_file(SRC OUT_NAME [DEFAULT_DEPS ...]): one program per source file in bench/
+# and fuzz/; the file SRC's folder/<name>.deps (optional) lists its libraries, one per line.
+function(pelka_program_from_file src out_name)
+  cmake_parse_arguments(ARG "" "" "DEFAULT_DEPS" ${ARGN})
+  get_filename_component(name ${src} NAME_WE)
+  get_filename_component(dir ${src} DIRECTORY)
+  set(deps ${ARG_DEFAULT_DEPS})
+  if(EXISTS ${dir}/${name}.deps)
+    file(STRINGS ${dir}/${name}.deps deps)
+  endif()
+  add_executable(${name} ${src})
+  target_link_libraries(${name} PRIVATE ${deps})
+  set(${out_name} ${name} PARENT_SCOPE)
+endfunction()
