@@ -72,6 +72,34 @@ const std::string* RowImage(const IListItemUI* item, const ListInfo* info) {
   return nullptr;
 }
 
+const ListInfo* RowInfo(const IListItemUI* item) {
+  return item->GetOwner() ? item->GetOwner()->GetListInfo() : nullptr;
+}
+
+// "selected" on a row: with an owner the row becomes its selection (silently).
+bool SetRowSelected(IListItemUI* item, std::string_view value) {
+  std::optional<bool> v = ParseBool(value);
+  if (!v) return false;
+  if (item->GetOwner() && *v) {
+    item->GetOwner()->SelectItem(item->GetIndex(), false, false);
+  } else {
+    item->Select(*v);
+  }
+  return true;
+}
+
+// Fills the row with the owner's row colour; false when there is none.
+bool PaintRowBkColor(CControlUI* row, const IListItemUI* item, IRender& render) {
+  Color color = RowBkColor(item, RowInfo(item));
+  if (!color) return false;
+  render.FillRect(row->GetPos(), OpaqueIfNoAlpha(color));
+  return true;
+}
+
+void PaintRowImage(CControlUI* row, const IListItemUI* item, IRender& render) {
+  if (const std::string* image = RowImage(item, RowInfo(item))) row->DrawImage(render, *image);
+}
+
 bool ActivateRow(CControlUI* row, IListItemUI* item) {
   if (!row->IsVisible() || !row->IsEnabled()) return false;
   if (item->GetOwner()) item->GetOwner()->SelectItem(item->GetIndex(), true, true);
@@ -154,28 +182,15 @@ void CListLabelElementUI::DoEvent(TEventUI& event) {
 }
 
 bool CListLabelElementUI::SetAttribute(std::string_view name, std::string_view value) {
-  if (EqualsNoCase(name, "selected")) {
-    std::optional<bool> v = ParseBool(value);
-    if (!v) return false;
-    if (owner_ && *v) owner_->SelectItem(index_, false, false); else Select(*v);
-    return true;
-  }
+  if (EqualsNoCase(name, "selected")) return SetRowSelected(this, value);
   return CControlUI::SetAttribute(name, value);
 }
 
 void CListLabelElementUI::PaintBkColor(IRender& render) {
-  Color color = RowBkColor(this, owner_ ? owner_->GetListInfo() : nullptr);
-  if (color) {
-    render.FillRect(rcItem_, OpaqueIfNoAlpha(color));
-  } else {
-    CControlUI::PaintBkColor(render);
-  }
+  if (!PaintRowBkColor(this, this, render)) CControlUI::PaintBkColor(render);
 }
 
-void CListLabelElementUI::PaintStatusImage(IRender& render) {
-  const std::string* image = RowImage(this, owner_ ? owner_->GetListInfo() : nullptr);
-  if (image) DrawImage(render, *image);
-}
+void CListLabelElementUI::PaintStatusImage(IRender& render) { PaintRowImage(this, this, render); }
 
 void CListLabelElementUI::PaintText(IRender& render) {
   std::string text = GetText();
@@ -225,28 +240,15 @@ void CListContainerElementUI::DoEvent(TEventUI& event) {
 }
 
 bool CListContainerElementUI::SetAttribute(std::string_view name, std::string_view value) {
-  if (EqualsNoCase(name, "selected")) {
-    std::optional<bool> v = ParseBool(value);
-    if (!v) return false;
-    if (owner_ && *v) owner_->SelectItem(index_, false, false); else Select(*v);
-    return true;
-  }
+  if (EqualsNoCase(name, "selected")) return SetRowSelected(this, value);
   return CHorizontalLayoutUI::SetAttribute(name, value);
 }
 
 void CListContainerElementUI::PaintBkColor(IRender& render) {
-  Color color = RowBkColor(this, owner_ ? owner_->GetListInfo() : nullptr);
-  if (color) {
-    render.FillRect(rcItem_, OpaqueIfNoAlpha(color));
-  } else {
-    CHorizontalLayoutUI::PaintBkColor(render);
-  }
+  if (!PaintRowBkColor(this, this, render)) CHorizontalLayoutUI::PaintBkColor(render);
 }
 
-void CListContainerElementUI::PaintStatusImage(IRender& render) {
-  const std::string* image = RowImage(this, owner_ ? owner_->GetListInfo() : nullptr);
-  if (image) DrawImage(render, *image);
-}
+void CListContainerElementUI::PaintStatusImage(IRender& render) { PaintRowImage(this, this, render); }
 
 // --- ListRows
 
