@@ -222,14 +222,7 @@ void QtRender::DrawImage(const IImage& image, const ImageDraw& draw) {
       DrawNineSlice(p, *drawn, source, QRectF(0, 0, out.width(), out.height()), corner, scale / unit, draw.hole);
       return out;
     });
-    if (draw.fade < 255) {
-      const qreal opacity = painter_.opacity();
-      painter_.setOpacity(opacity * draw.fade / 255.0);
-      painter_.drawImage(QPoint(draw.dest.left, draw.dest.top), made);
-      painter_.setOpacity(opacity);
-    } else {
-      painter_.drawImage(QPoint(draw.dest.left, draw.dest.top), made);
-    }
+    DrawAtDest(made, draw);
     return;
   }
   painter_.save();
@@ -307,14 +300,19 @@ void QtRender::DrawTintedScaled(const QtImage& picture, bool hiRes, const QRect&
     }
     return out;
   });
-  if (draw.fade < 255) {
-    const qreal opacity = painter_.opacity();
-    painter_.setOpacity(opacity * draw.fade / 255.0);
-    painter_.drawImage(QPoint(draw.dest.left, draw.dest.top), tinted);
-    painter_.setOpacity(opacity);
-  } else {
-    painter_.drawImage(QPoint(draw.dest.left, draw.dest.top), tinted);
+  DrawAtDest(tinted, draw);
+}
+
+void QtRender::DrawAtDest(const QImage& made, const ImageDraw& draw) {
+  const QPoint at(draw.dest.left, draw.dest.top);
+  if (draw.fade == 255) {
+    painter_.drawImage(at, made);
+    return;
   }
+  const qreal opacity = painter_.opacity();
+  painter_.setOpacity(opacity * draw.fade / 255.0);
+  painter_.drawImage(at, made);
+  painter_.setOpacity(opacity);
 }
 
 void QtRender::PushClip(const Rect& rc) {

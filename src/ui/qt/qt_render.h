@@ -40,6 +40,8 @@ class QtRender : public IRender {
   ImageCache::ScaledKey KeyFor(const QtImage& picture, bool hiRes, const QRect& source, const ImageDraw& draw,
                                uint32_t tintColor, uint8_t brightness) const;
   void DrawTintedScaled(const QtImage& picture, bool hiRes, const QRect& source, const ImageDraw& draw);
+  // A drawing already made at the target size, at the target's corner with its fade.
+  void DrawAtDest(const QImage& made, const ImageDraw& draw);
 
   QPainter& painter_;
   int dpi_;
