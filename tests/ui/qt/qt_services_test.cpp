@@ -113,6 +113,43 @@ TEST_F(QtServicesTest, MenuOpensAtTheCursorAndSendsTheChosenItem) {
   EXPECT_EQ(TopLevel("MenuWnd"), nullptr);
 }
 
+// On Qt the sub-menu is a second popup: opening it leaves the menu open, choosing in it closes
+// both.
+TEST_F(QtServicesTest, SubMenuOpensOnHoverAndChoosingClosesBothPopups) {
+  ui::CPaintManagerUI::SetResourcePath(folder_);
+  MenuOwner owner("TestWnd", uitest::WriteFile(folder_, "combo.xml", kLayout));
+  ASSERT_NE(owner.Create(ui::kNullWindow, "Owner", ui::kWsVisible, 0, 50, 50, 240, 200), ui::kNullWindow);
+  Settle();
+  ui::CMenuWnd* menu = ui::CMenuWnd::CreateMenuFromString(
+      R"(<Menu width="120"><MenuElement name="show" text="Show" height="26" />)"
+      R"(<MenuElement name="more" text="More" height="26"><MenuElement name="sub_a" text="A" height="26" />)"
+      R"(<MenuElement name="sub_b" text="B" height="26" /></MenuElement></Menu>)",
+      owner.GetHWND(), {100, 100});
+  ASSERT_NE(menu, nullptr);
+  Settle();
+  auto visibleMenus = [] {
+    std::vector<QWidget*> found;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (widget->objectName() == "MenuWnd" && widget->isVisible()) found.push_back(widget);
+    }
+    return found;
+  };
+  QWidget* first = TopLevel("MenuWnd");
+  ASSERT_NE(first, nullptr);
+  QMouseEvent move(QEvent::MouseMove, QPointF(20, 40), first->mapToGlobal(QPointF(20, 40)), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(first, &move);
+  Settle();
+  ASSERT_NE(menu->GetSubMenu(), nullptr);
+  std::vector<QWidget*> menus = visibleMenus();
+  ASSERT_EQ(menus.size(), 2u);
+  QWidget* sub = menus[0] == first ? menus[1] : menus[0];
+  EXPECT_EQ(sub->geometry().left(), first->geometry().right());
+  Click(sub, QPoint(20, 40));
+  EXPECT_EQ(owner.chosen, std::vector<std::string>{"sub_b"});
+  EXPECT_TRUE(visibleMenus().empty());
+}
+
 TEST_F(QtServicesTest, FileDialogTakesFiltersAndAddsTheDefaultExtension) {
   QStringList filtersSeen;
   QTimer::singleShot(0, [&] {
