@@ -77,7 +77,9 @@ void CTarvolenKeyboardDevice::RefreshKeyCaptions() {
     if (!row || row->GetCount() < 2) continue;
     row->GetItemAt(0)->SetText(title);
     row->GetItemAt(1)->SetText(*caption);
-    row->SetVisible(button->IsVisible());
+    // The key's own flag: keys this model lacks are hidden, while the page itself may be hidden
+    // (another device shown) when the captions are refreshed.
+    row->SetVisible(button->IsOwnVisible());
   }
 }
 
