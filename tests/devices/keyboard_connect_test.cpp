@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "devices/device_key_button.h"
 #include "keyboard_fixture.h"
@@ -120,7 +121,30 @@ TEST_F(KeyboardConnectTest, ConnectionFillsThePageFromTheProfileAndTheKeyboard) 
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(row->GetItemAt(0)->GetText(), "Esc");
   EXPECT_EQ(row->GetItemAt(1)->GetText(), "Esc");
-  EXPECT_EQ(row->IsVisible(), esc->IsVisible());
+  // The list sits on the key assignment tab: the row itself is shown as its key is.
+  EXPECT_TRUE(row->IsOwnVisible());
+}
+
+// Captions refreshed while the page is not the one shown (another device selected) keep the rows
+// of the model's keys shown; keys the model lacks have hidden rows.
+TEST_F(KeyboardConnectTest, KeyListRowsFollowTheKeysEvenWhileThePageIsHidden) {
+  devices::CTarvolenKeyboardDevice& keyboard = Page();
+  keyboard.OnConnected();
+  keyboard.SetVisible(false);
+  keyboard.RefreshKeyCaptions();
+  auto* list = window_->Find<ui::CListUI>("device_setkeyinfo_list");
+  ASSERT_NE(list, nullptr);
+  for (const char* name : {"key_0", "key_18"}) {
+    SCOPED_TRACE(name);
+    auto* button = window_->Find<devices::CDeviceKeyButtonUI>(name);
+    ASSERT_NE(button, nullptr);
+    const int k = std::stoi(std::string(name).substr(4));
+    if (button->GetToolTip().empty()) continue;  // no caption, no row
+    ASSERT_GT(list->GetCount(), k);
+    EXPECT_EQ(list->GetItemAt(k)->IsOwnVisible(), button->IsOwnVisible());
+  }
+  keyboard.SetVisible(true);
+  EXPECT_TRUE(list->GetItemAt(0)->IsOwnVisible());
 }
 
 TEST_F(KeyboardConnectTest, CaptionsFollowTheWorkingKeyTable) {

@@ -31,17 +31,12 @@ inline std::string ReadText(const std::string& path) {
   return text.str();
 }
 
-// The program's keyboard page inside a window, with the key information list the captions fill.
+// The program's keyboard page inside a window (the page carries the key information list the
+// captions fill).
 inline std::string KeyboardPageWindowXml() {
   std::string page =
       ReadText(std::string(PELKA_SOURCE_DIR) + "/resources/skin/XML/DeviceXml/keyboarddevice.xml");
   if (page.compare(0, 5, "<?xml") == 0) page.erase(0, page.find("?>") + 2);
-  const std::string closing = "</TarvolenKeyboardDevice>";
-  const size_t end = page.rfind(closing);
-  if (end != std::string::npos) {
-    page.insert(end,
-                "<List name=\"device_setkeyinfo_list\" float=\"true\" pos=\"0,0,400,300\"/>\n");
-  }
   return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Window size=\"1000,640\">\n" + page +
          "\n</Window>";
 }
