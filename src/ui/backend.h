@@ -221,7 +221,7 @@ class IBackend {
   // --- fonts
   // Adds a private font file for the process; false when it cannot be read.
   virtual bool AddFontFile(const std::string& path) = 0;
-  // A font id (> 0) for the spec; the same spec gives the same id.
+  // A font id (> 0) for the font description; the same description gives the same id.
   virtual int CreateFont(const FontSpec& spec) = 0;
   virtual Size MeasureText(int fontId, std::string_view text, uint32_t flags, int maxWidth) = 0;
 

@@ -30,7 +30,7 @@ class FontTable {
   QStringList AddFontFile(const std::string& path);
   void RemoveAddedFonts();
 
-  // The id (> 0) of the spec; the same spec always gives the same id.
+  // The id (> 0) of the font description; the same description always gives the same id.
   int Create(const FontSpec& spec);
   // For ids this table did not make: asked once per unknown id (another backend's fonts).
   void SetResolver(std::function<FontSpec(int)> resolver) { resolver_ = std::move(resolver); }
