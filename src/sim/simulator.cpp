@@ -174,13 +174,17 @@ void Simulator::Run() {
   loopThread_ = std::this_thread::get_id();
   std::vector<pollfd> fds;
   std::vector<size_t> sliceStart;
+  std::vector<size_t> uhidStart;
   while (!stopping_) {
     fds.clear();
     sliceStart.clear();
+    uhidStart.clear();
     fds.push_back({wakeFd_, POLLIN, 0});
     for (const auto& device : devices_) {
       sliceStart.push_back(fds.size());
       device->endpoint->AppendPollFds(fds);
+      uhidStart.push_back(fds.size());
+      if (device->uhid) device->uhid->AppendPollFds(fds);
     }
     sliceStart.push_back(fds.size());
     const int ready = poll(fds.data(), fds.size(), PollTimeoutMs());
@@ -191,11 +195,15 @@ void Simulator::Run() {
     if (ready > 0) {
       for (size_t i = 0; i < devices_.size(); ++i) {
         Device& device = *devices_[i];
-        const size_t count = sliceStart[i + 1] - sliceStart[i];
-        device.endpoint->HandlePoll(fds.data() + sliceStart[i], count,
-                                    [this, &device](const uint8_t* report, size_t length) {
-                                      OnOutput(device, report, length);
-                                    });
+        const size_t count = uhidStart[i] - sliceStart[i];
+        auto onOutput = [this, &device](const uint8_t* report, size_t length) {
+          OnOutput(device, report, length);
+        };
+        device.endpoint->HandlePoll(fds.data() + sliceStart[i], count, onOutput);
+        if (device.uhid) {
+          device.uhid->HandlePoll(fds.data() + uhidStart[i], sliceStart[i + 1] - uhidStart[i],
+                                  onOutput);
+        }
       }
     }
     SendDueReplies();
@@ -212,7 +220,7 @@ void Simulator::OnOutput(Device& device, const uint8_t* report, size_t length) {
   }
   if (response.reply.empty()) return;
   if (response.delayMs == 0) {
-    device.endpoint->SendInput(response.reply.data(), response.reply.size());
+    SendToHost(device, response.reply.data(), response.reply.size());
     return;
   }
   DelayedReply delayed{std::chrono::steady_clock::now() + std::chrono::milliseconds(response.delayMs),
@@ -227,8 +235,8 @@ void Simulator::SendDueReplies() {
   while (!delayed_.empty() && delayed_.front().due <= now) {
     DelayedReply entry = std::move(delayed_.front());
     delayed_.pop_front();
-    if (entry.plugCount == entry.device->plugCount && entry.device->endpoint->plugged()) {
-      entry.device->endpoint->SendInput(entry.report.data(), entry.report.size());
+    if (entry.plugCount == entry.device->plugCount && DevicePlugged(*entry.device)) {
+      SendToHost(*entry.device, entry.report.data(), entry.report.size());
     }
   }
 }
@@ -240,17 +248,34 @@ Simulator::Device* Simulator::Find(const std::string& name) {
   return nullptr;
 }
 
+bool Simulator::DevicePlugged(const Device& device) {
+  return device.uhid ? device.uhid->plugged() : device.endpoint->plugged();
+}
+
+void Simulator::SendToHost(Device& device, const uint8_t* report, size_t length) {
+  if (device.uhid) {
+    device.uhid->SendInput(report, length);
+  } else {
+    device.endpoint->SendInput(report, length);
+  }
+}
+
 std::string Simulator::PlugDevice(Device& device) {
-  if (device.endpoint->plugged()) return {};
+  if (DevicePlugged(device)) return {};
   std::string error;
-  if (!device.endpoint->Plug(&error)) return error;
+  const bool plugged = device.uhid ? device.uhid->Plug(&error) : device.endpoint->Plug(&error);
+  if (!plugged) return error;
   ++device.plugCount;
   return {};
 }
 
 void Simulator::UnplugDevice(Device& device) {
-  if (!device.endpoint->plugged()) return;
-  device.endpoint->Unplug();
+  if (!DevicePlugged(device)) return;
+  if (device.uhid) {
+    device.uhid->Unplug();
+  } else {
+    device.endpoint->Unplug();
+  }
   ++device.plugCount;
 }
 
@@ -301,11 +326,11 @@ std::string Simulator::SendEvent(const std::string& name, uint16_t usage) {
     Device* device = Find(name);
     if (!device) {
       result = "no device " + name;
-    } else if (!device->endpoint->plugged()) {
+    } else if (!DevicePlugged(*device)) {
       result = name + " is not plugged";
     } else {
       std::vector<uint8_t> report = device->firmware->EventReport(usage);
-      device->endpoint->SendInput(report.data(), report.size());
+      SendToHost(*device, report.data(), report.size());
     }
   });
   return result;
@@ -371,7 +396,7 @@ bool Simulator::IsPlugged(const std::string& name) {
   bool plugged = false;
   RunOnLoop([&] {
     Device* device = Find(name);
-    plugged = device && device->endpoint->plugged();
+    plugged = device && DevicePlugged(*device);
   });
   return plugged;
 }
@@ -385,10 +410,30 @@ Json::Value Simulator::Dump(const std::string& name) {
     out["name"] = device->name;
     out["vid"] = device->vendorId;
     out["pid"] = device->productId;
-    out["plugged"] = device->endpoint->plugged();
-    out["connections"] = Json::UInt64(device->endpoint->connectionCount());
+    out["plugged"] = DevicePlugged(*device);
+    // On uhid the kernel reports only whether some process holds the device open.
+    const size_t connections =
+        device->uhid ? (device->uhid->opened() ? 1 : 0) : device->endpoint->connectionCount();
+    out["connections"] = Json::UInt64(connections);
   });
   return out;
+}
+
+std::string Simulator::ServeOnUhid(const std::string& name, int fd) {
+  std::string result;
+  RunOnLoop([&] {
+    Device* device = Find(name);
+    if (!device) {
+      result = "no device " + name;
+    } else if (DevicePlugged(*device)) {
+      result = name + " is plugged";
+    } else {
+      device->uhid = std::make_unique<UhidEndpoint>(fd, device->endpoint->identity());
+      fd = -1;
+    }
+  });
+  if (fd >= 0) close(fd);
+  return result;
 }
 
 bool Simulator::WithFirmware(const std::string& name, const std::function<void(Firmware&)>& fn) {

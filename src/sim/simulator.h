@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "sim/firmware.h"
+#include "sim/uhid_endpoint.h"
 #include "sim/vhid_endpoint.h"
 
 namespace sim {
@@ -70,6 +71,9 @@ class Simulator {
   Json::Value Dump(const std::string& name);
   // Runs fn with the device's firmware on the loop thread; false when there is no such device.
   bool WithFirmware(const std::string& name, const std::function<void(Firmware&)>& fn);
+  // Serves the device on a uhid descriptor (/dev/uhid) from its next plug on instead of on the
+  // bus folder. Takes ownership of fd, also on failure; refused while the device is plugged.
+  std::string ServeOnUhid(const std::string& name, int fd);
 
  private:
   struct Device {
@@ -78,6 +82,7 @@ class Simulator {
     uint16_t productId = 0;
     std::unique_ptr<Firmware> firmware;
     std::unique_ptr<VhidEndpoint> endpoint;
+    std::unique_ptr<UhidEndpoint> uhid;  // set: served there instead of on the bus folder
     uint64_t plugCount = 0;
   };
   struct DelayedReply {
@@ -100,6 +105,8 @@ class Simulator {
   Device* Find(const std::string& name);
   std::string PlugDevice(Device& device);
   void UnplugDevice(Device& device);
+  static bool DevicePlugged(const Device& device);
+  static void SendToHost(Device& device, const uint8_t* report, size_t length);
 
   std::string busFolder_;
   uint32_t seed_;

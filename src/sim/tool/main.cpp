@@ -2,6 +2,9 @@
 //
 //   pelka-devsim [--bus DIR] [--seed N] [--uhid] DEVICE...
 //
+// With --uhid every device is created through the kernel's /dev/uhid instead, so it appears as a
+// hidraw node; where /dev/uhid cannot be opened the devices are served on vhid as without it.
+//
 // Prints "ready" once every device is plugged, then answers one line per command line. Ends on
 // "quit", end of input, SIGTERM or SIGINT, unplugging every device (its bus files are removed).
 #include <fcntl.h>
@@ -40,17 +43,32 @@ void WriteLine(const std::string& text) {
   }
 }
 
-// The kernel's uhid interface would let the same devices appear as hidraw nodes. It is only
-// checked for: the devices are served on vhid either way.
-void ReportUhid() {
-  int fd = open("/dev/uhid", O_RDWR | O_CLOEXEC);
-  if (fd < 0) {
-    std::fprintf(stderr, "pelka-devsim: uhid not available (%s); serving on vhid only\n",
-                 std::strerror(errno));
-    return;
+// Moves every device to its own /dev/uhid descriptor (the kernel makes one device per open).
+// When an open fails, that device and the ones after it stay on vhid. Returns false only when
+// the simulator refuses a descriptor.
+bool ServeOnUhid(sim::Simulator& simulator) {
+  const std::vector<std::string> names = simulator.DeviceNames();
+  for (size_t i = 0; i < names.size(); ++i) {
+    const int fd = open("/dev/uhid", O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+      const int saved = errno;
+      if (i == 0) {
+        std::fprintf(stderr, "pelka-devsim: uhid not available: %s; serving on vhid\n",
+                     std::strerror(saved));
+      } else {
+        std::fprintf(stderr,
+                     "pelka-devsim: uhid not available: %s; serving %s and later devices on vhid\n",
+                     std::strerror(saved), names[i].c_str());
+      }
+      return true;
+    }
+    const std::string error = simulator.ServeOnUhid(names[i], fd);
+    if (!error.empty()) {
+      std::fprintf(stderr, "pelka-devsim: %s\n", error.c_str());
+      return false;
+    }
   }
-  close(fd);
-  std::fprintf(stderr, "pelka-devsim: uhid serving is not supported; serving on vhid only\n");
+  return true;
 }
 
 // Reads stdin line by line until quit, end of input or a termination signal.
@@ -121,7 +139,6 @@ int main(int argc, char** argv) {
     Usage();
     return 2;
   }
-  if (uhid) ReportUhid();
 
   // Termination signals arrive through a descriptor so the command loop can end cleanly.
   sigset_t signals;
@@ -145,6 +162,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (uhid && !ServeOnUhid(simulator)) return 1;
   std::string error;
   if (!simulator.Start(&error)) {
     std::fprintf(stderr, "pelka-devsim: %s\n", error.c_str());
