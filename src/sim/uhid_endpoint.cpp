@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 #include "plat/debug_log.h"
 
@@ -73,7 +74,10 @@ bool UhidEndpoint::Plug(std::string* error) {
   std::memset(out_.get(), 0, sizeof(uhid_event));
   uhid_create2_req& create = out_->u.create2;
   CopyName(create.name, sizeof(create.name), identity_.name);
-  CopyName(create.phys, sizeof(create.phys), "pelka-devsim/" + identity_.name);
+  // Ends in "/inputN" like a USB path, so the host can tell the interface number without a USB
+  // parent above the node.
+  CopyName(create.phys, sizeof(create.phys),
+           "pelka-devsim/" + identity_.name + "/input" + std::to_string(identity_.interfaceNumber));
   CopyName(create.uniq, sizeof(create.uniq), identity_.name);
   create.rd_size = static_cast<__u16>(identity_.descriptor.size());
   create.bus = kBusUsb;

@@ -108,9 +108,13 @@ class HidrawUdevTest : public ::testing::Test {
   }
 
   gchar* AddHid(const char* name, const gchar* parent, const std::string& hidId,
-                const std::vector<uint8_t>& descriptor, bool withDescriptor) {
-    gchar* hid = umockdev_testbed_add_device(testbed_, "hid", name, parent, nullptr,
-                                             "HID_ID", hidId.c_str(), nullptr);
+                const std::vector<uint8_t>& descriptor, bool withDescriptor,
+                const std::string& phys = "") {
+    gchar* hid = phys.empty()
+                     ? umockdev_testbed_add_device(testbed_, "hid", name, parent, nullptr, "HID_ID",
+                                                   hidId.c_str(), nullptr)
+                     : umockdev_testbed_add_device(testbed_, "hid", name, parent, nullptr, "HID_ID",
+                                                   hidId.c_str(), "HID_PHYS", phys.c_str(), nullptr);
     if (withDescriptor) {
       std::vector<uint8_t> bytes = descriptor;
       umockdev_testbed_set_attribute_binary(testbed_, hid, "report_descriptor", bytes.data(),
@@ -173,12 +177,24 @@ TEST_F(HidrawUdevTest, ListsOnePathPerCollectionOfEveryNode) {
   gchar* hid = AddHid("0005:046D:B012.0009", nullptr, "0005:0000046D:0000B012", hidtest::kHeadsetDescriptor, true);
   AddHidraw(9, hid);
   g_free(hid);
+  // A uhid node (no USB parent) whose physical path names its interface, and one whose path
+  // ends in something else.
+  hid = AddHid("0003:0C76:1630.000A", nullptr, "0003:00000C76:00001630", hidtest::kHeadsetDescriptor,
+               true, "pelka-devsim/headset/input3");
+  AddHidraw(10, hid);
+  g_free(hid);
+  hid = AddHid("0003:0C76:1630.000B", nullptr, "0003:00000C76:00001630", hidtest::kHeadsetDescriptor,
+               true, "pelka-devsim/headset/inputx");
+  AddHidraw(11, hid);
+  g_free(hid);
 
   const std::vector<std::string> expected = {
       "hidraw:/dev/hidraw1#vid_320f&pid_5055&mi_01&col01",
       "hidraw:/dev/hidraw1#vid_320f&pid_5055&mi_01&col02",
       "hidraw:/dev/hidraw1#vid_320f&pid_5055&mi_01&col03",
       "hidraw:/dev/hidraw1#vid_320f&pid_5055&mi_01&col04",
+      "hidraw:/dev/hidraw10#vid_0c76&pid_1630&mi_03",  // uhid: interface from "/input3"
+      "hidraw:/dev/hidraw11#vid_0c76&pid_1630",        // uhid: no interface in its path
       "hidraw:/dev/hidraw2#vid_0c76&pid_1630&mi_03",
       "hidraw:/dev/hidraw3#vid_1234&pid_0001&mi_00",  // unreadable descriptor: listed once
       "hidraw:/dev/hidraw9#vid_046d&pid_b012",
@@ -188,7 +204,7 @@ TEST_F(HidrawUdevTest, ListsOnePathPerCollectionOfEveryNode) {
   setenv("PELKA_HID_TRANSPORTS", "hidraw", 1);
   device::HidInterface hid1;
   ASSERT_TRUE(hid1.EnumerateInterfaces());
-  EXPECT_EQ(hid1.PathCount(), 7);
+  EXPECT_EQ(hid1.PathCount(), 9);
   unsetenv("PELKA_HID_TRANSPORTS");
 }
 

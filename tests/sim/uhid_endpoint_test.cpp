@@ -153,6 +153,7 @@ VhidIdentity KeyboardIdentity() {
   identity.vendorId = kKeyboardVendorId;
   identity.productId = kKeyboardProductId;
   identity.version = 0x0100;
+  identity.interfaceNumber = 1;
   identity.name = "keyboard";
   identity.descriptor = PeripheralDescriptor();
   return identity;
@@ -177,7 +178,7 @@ TEST(UhidEndpointTest, CreateCarriesTheIdentityAndDestroyEndsIt) {
     ASSERT_EQ(create.type, UHID_CREATE2);
     const uhid_create2_req& req = create.u.create2;
     EXPECT_EQ(Field(req.name, sizeof req.name), "keyboard");
-    EXPECT_EQ(Field(req.phys, sizeof req.phys), "pelka-devsim/keyboard");
+    EXPECT_EQ(Field(req.phys, sizeof req.phys), "pelka-devsim/keyboard/input1");
     EXPECT_EQ(Field(req.uniq, sizeof req.uniq), "keyboard");
     EXPECT_EQ(req.bus, 0x03);
     EXPECT_EQ(req.vendor, 0x320Fu);

@@ -34,6 +34,23 @@ struct UdevDeleter {
 template <typename T>
 using UdevPtr = std::unique_ptr<T, UdevDeleter>;
 
+// The interface number at the end of a physical path such as "usb-0000:00:14.0-1/input1" or
+// "pelka-devsim/keyboard/input1"; -1 when the path does not end in "/input" and decimal digits.
+int InterfaceFromPhys(const char* phys) {
+  if (phys == nullptr) return -1;
+  const std::string text = phys;
+  const size_t slash = text.rfind("/input");
+  if (slash == std::string::npos) return -1;
+  const std::string digits = text.substr(slash + 6);
+  if (digits.empty() || digits.size() > 3) return -1;
+  int number = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return -1;
+    number = number * 10 + (c - '0');
+  }
+  return number <= 0xFF ? number : -1;
+}
+
 uint16_t HexAttribute(udev_device* device, const char* name) {
   if (device == nullptr) return 0;
   const char* text = udev_device_get_sysattr_value(device, name);
@@ -270,6 +287,11 @@ class Hidraw : public Transport {
     udev_device* usbInterface = udev_device_get_parent_with_subsystem_devtype(device, "usb", "usb_interface");
     if (usbInterface != nullptr && udev_device_get_sysattr_value(usbInterface, "bInterfaceNumber") != nullptr) {
       info->interfaceNumber = HexAttribute(usbInterface, "bInterfaceNumber");
+    } else {
+      // A node with no USB interface above it (a uhid device): its physical path may still end in
+      // "/inputN", as USB paths do, naming the interface.
+      int fromPhys = InterfaceFromPhys(udev_device_get_property_value(hid, "HID_PHYS"));
+      if (fromPhys >= 0) info->interfaceNumber = fromPhys;
     }
     udev_device* usbDevice = udev_device_get_parent_with_subsystem_devtype(device, "usb", "usb_device");
     info->version = HexAttribute(usbDevice, "bcdDevice");
