@@ -134,6 +134,7 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
   void SelectPreviousTab();
   void SelectNextTab();
   void ActivateSelectedTab();
+  void ShowPowerPanelOf(shell::CDeviceOptionUI* tab);
   devices::CTarvolenUSBDevice* CurrentDevice() const;
   // Index of the first shown tab (-1) and the number of shown tabs.
   int CountLinkedTabs(int* firstShown) const;

@@ -29,6 +29,19 @@ int CMainWnd::CountLinkedTabs(int* firstShown) const {
   return count;
 }
 
+// Shows the tab's power panel in the power tab layout, or hides the layout when the device has
+// no power panel.
+void CMainWnd::ShowPowerPanelOf(shell::CDeviceOptionUI* tab) {
+  auto* power = dynamic_cast<ui::CTabLayoutUI*>(m_pm.FindControl(tab->GetPowerLayout()));
+  if (power == nullptr) return;
+  if (tab->GetPowerIndex() >= 0) {
+    power->SetVisible(true);
+    power->SelectItem(tab->GetPowerIndex());
+  } else {
+    power->SetVisible(false);
+  }
+}
+
 void CMainWnd::ShowSelectorTab(int index, bool visible, bool select) {
   if (index >= 0 && static_cast<size_t>(index) < tabs_.size()) {
     shell::CDeviceOptionUI* tab = tabs_[index];
@@ -37,14 +50,7 @@ void CMainWnd::ShowSelectorTab(int index, bool visible, bool select) {
       if (auto* pages = dynamic_cast<ui::CTabLayoutUI*>(m_pm.FindControl(tab->GetPageLayout()))) {
         pages->SelectItem(tab->GetPageIndex());
       }
-      if (auto* power = dynamic_cast<ui::CTabLayoutUI*>(m_pm.FindControl(tab->GetPowerLayout()))) {
-        if (tab->GetPowerIndex() >= 0) {
-          power->SetVisible(true);
-          power->SelectItem(tab->GetPowerIndex());
-        } else {
-          power->SetVisible(false);
-        }
-      }
+      ShowPowerPanelOf(tab);
       tab->SelectButton(true);
     }
   }
@@ -134,14 +140,7 @@ void CMainWnd::ActivateSelectedTab() {
     selectedTab_ = static_cast<int>(i);
     selectedType_ = tab->GetDeviceType();
     selectedSubKey_ = tab->GetSubKey();
-    if (auto* power = dynamic_cast<ui::CTabLayoutUI*>(m_pm.FindControl(tab->GetPowerLayout()))) {
-      if (tab->GetPowerIndex() >= 0) {
-        power->SetVisible(true);
-        power->SelectItem(tab->GetPowerIndex());
-      } else {
-        power->SetVisible(false);
-      }
-    }
+    ShowPowerPanelOf(tab);
     return;
   }
 }
