@@ -12,26 +12,11 @@
 #include <string>
 
 #include "plat/json_file.h"
+#include "support/temp_folder.h"
 
 namespace data_test {
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pelka-data-XXXXXX").string();
-    char* made = mkdtemp(pattern.data());
-    path_ = made ? std::string(made) + "/" : std::string();
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + name; }
-
- private:
-  std::string path_;
-};
+using TempFolder = testing_support::TempFolder;
 
 inline std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

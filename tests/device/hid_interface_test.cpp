@@ -17,6 +17,7 @@
 
 #include "device/hid_vhid_device.h"
 #include "plat/file_util.h"
+#include "support/temp_folder.h"
 
 namespace device {
 namespace {
@@ -25,21 +26,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using hidtest::VhidDevice;
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using testing_support::ScopedEnv;
 
 // A private vhid bus with the transports limited to it.
 class HidInterfaceTest : public ::testing::Test {

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace update_test {
 
 struct ReceivedRequest {
@@ -68,16 +70,7 @@ class ClosedPort {
   uint16_t port_ = 0;
 };
 
-// Sets (or with nullptr unsets) an environment variable and restores it when it goes.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value);
-  ~ScopedEnv();
-
- private:
-  std::string name_;
-  std::optional<std::string> saved_;
-};
+using ScopedEnv = testing_support::ScopedEnv;
 
 // Clears every proxy variable while it lives, so requests go where the test says.
 class NoProxyVariables {
