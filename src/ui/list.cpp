@@ -156,41 +156,56 @@ bool SetListInfoAttribute(ListInfo* info, std::string_view name, std::string_vie
   return false;
 }
 
+// --- CListRowUI
+
+template <typename Base>
+bool CListRowUI<Base>::Select(bool select) {
+  if (selected_ == select) return true;
+  selected_ = select;
+  this->Invalidate();
+  return true;
+}
+
+template <typename Base>
+bool CListRowUI<Base>::Activate() {
+  return ActivateRow(this, this);
+}
+
+template <typename Base>
+Size CListRowUI<Base>::EstimateSize(Size available) {
+  Size size = CControlUI::EstimateSize(available);
+  size.cy = this->Scale(RowHeight(this, owner_));
+  return size;
+}
+
+template <typename Base>
+bool CListRowUI<Base>::SetAttribute(std::string_view name, std::string_view value) {
+  if (EqualsNoCase(name, "selected")) return SetRowSelected(this, value);
+  return Base::SetAttribute(name, value);
+}
+
+template <typename Base>
+void CListRowUI<Base>::PaintBkColor(IRender& render) {
+  if (!PaintRowBkColor(this, this, render)) Base::PaintBkColor(render);
+}
+
+template <typename Base>
+void CListRowUI<Base>::PaintStatusImage(IRender& render) {
+  PaintRowImage(this, this, render);
+}
+
+template class CListRowUI<CControlUI>;
+template class CListRowUI<CHorizontalLayoutUI>;
+
 // --- CListLabelElementUI
 
 CListLabelElementUI::CListLabelElementUI() = default;
 std::string_view CListLabelElementUI::GetClass() const { return "ListLabelElement"; }
 
-bool CListLabelElementUI::Select(bool select) {
-  if (selected_ == select) return true;
-  selected_ = select;
-  Invalidate();
-  return true;
-}
-
-bool CListLabelElementUI::Activate() { return ActivateRow(this, this); }
-
-Size CListLabelElementUI::EstimateSize(Size available) {
-  Size size = CControlUI::EstimateSize(available);
-  size.cy = Scale(RowHeight(this, owner_));
-  return size;
-}
-
 void CListLabelElementUI::DoEvent(TEventUI& event) {
   if (HandleRowEvent(this, this, event, &hot_)) return;
   CControlUI::DoEvent(event);
 }
-
-bool CListLabelElementUI::SetAttribute(std::string_view name, std::string_view value) {
-  if (EqualsNoCase(name, "selected")) return SetRowSelected(this, value);
-  return CControlUI::SetAttribute(name, value);
-}
-
-void CListLabelElementUI::PaintBkColor(IRender& render) {
-  if (!PaintRowBkColor(this, this, render)) CControlUI::PaintBkColor(render);
-}
-
-void CListLabelElementUI::PaintStatusImage(IRender& render) { PaintRowImage(this, this, render); }
 
 void CListLabelElementUI::PaintText(IRender& render) {
   std::string text = GetText();
@@ -211,21 +226,6 @@ void CListLabelElementUI::PaintText(IRender& render) {
 CListContainerElementUI::CListContainerElementUI() = default;
 std::string_view CListContainerElementUI::GetClass() const { return "ListContainerElement"; }
 
-bool CListContainerElementUI::Select(bool select) {
-  if (selected_ == select) return true;
-  selected_ = select;
-  Invalidate();
-  return true;
-}
-
-bool CListContainerElementUI::Activate() { return ActivateRow(this, this); }
-
-Size CListContainerElementUI::EstimateSize(Size available) {
-  Size size = CControlUI::EstimateSize(available);
-  size.cy = Scale(RowHeight(this, owner_));
-  return size;
-}
-
 void CListContainerElementUI::DoEvent(TEventUI& event) {
   if (event.Type == UiEvent::kTimer) {
     Notify(NotifyType::kTimer, event.wParam, event.lParam);
@@ -238,17 +238,6 @@ void CListContainerElementUI::DoEvent(TEventUI& event) {
   if (HandleRowEvent(this, this, event, &hot_)) return;
   CHorizontalLayoutUI::DoEvent(event);
 }
-
-bool CListContainerElementUI::SetAttribute(std::string_view name, std::string_view value) {
-  if (EqualsNoCase(name, "selected")) return SetRowSelected(this, value);
-  return CHorizontalLayoutUI::SetAttribute(name, value);
-}
-
-void CListContainerElementUI::PaintBkColor(IRender& render) {
-  if (!PaintRowBkColor(this, this, render)) CHorizontalLayoutUI::PaintBkColor(render);
-}
-
-void CListContainerElementUI::PaintStatusImage(IRender& render) { PaintRowImage(this, this, render); }
 
 // --- ListRows
 

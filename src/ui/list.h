@@ -55,12 +55,11 @@ class IListItemUI {
   virtual bool IsHot() const = 0;
 };
 
-// A row that draws one text.
-class CListLabelElementUI : public CControlUI, public IListItemUI {
+// What every row shares: its number, owner, selected and hot state, and what a row does with
+// them. Instantiated for the two row kinds below (in list.cpp).
+template <typename Base>
+class CListRowUI : public Base, public IListItemUI {
  public:
-  CListLabelElementUI();
-  std::string_view GetClass() const override;
-
   int GetIndex() const override { return index_; }
   void SetIndex(int index) override { index_ = index; }
   IListOwnerUI* GetOwner() const override { return owner_; }
@@ -71,41 +70,9 @@ class CListLabelElementUI : public CControlUI, public IListItemUI {
 
   // Activation: selects the row and sends "itemactivate".
   bool Activate() override;
+  // The row height of the owner's list (or the row's own).
   Size EstimateSize(Size available) override;
-  void DoEvent(TEventUI& event) override;
   // "selected": the row starts selected (its owner takes it as the current selection).
-  bool SetAttribute(std::string_view name, std::string_view value) override;
-  void PaintBkColor(IRender& render) override;
-  void PaintStatusImage(IRender& render) override;
-  void PaintText(IRender& render) override;
-
- private:
-  IListOwnerUI* owner_ = nullptr;
-  int index_ = -1;
-  bool selected_ = false;
-  bool hot_ = false;
-};
-
-// A row holding other controls (laid out left to right).
-class CListContainerElementUI : public CHorizontalLayoutUI, public IListItemUI {
- public:
-  CListContainerElementUI();
-  std::string_view GetClass() const override;
-
-  int GetIndex() const override { return index_; }
-  void SetIndex(int index) override { index_ = index; }
-  IListOwnerUI* GetOwner() const override { return owner_; }
-  void SetOwner(IListOwnerUI* owner) override { owner_ = owner; }
-  bool IsSelected() const override { return selected_; }
-  bool Select(bool select = true) override;
-  bool IsHot() const override { return hot_; }
-
-  bool Activate() override;
-  Size EstimateSize(Size available) override;
-  // Return activates ("return"), a button down selects the row, a button up sends "itemclick",
-  // a double click activates, timers send "timer", a context request sends "menu" when the row
-  // uses context menus, enter/leave track the hot state.
-  void DoEvent(TEventUI& event) override;
   bool SetAttribute(std::string_view name, std::string_view value) override;
   void PaintBkColor(IRender& render) override;
   void PaintStatusImage(IRender& render) override;
@@ -115,6 +82,31 @@ class CListContainerElementUI : public CHorizontalLayoutUI, public IListItemUI {
   int index_ = -1;
   bool selected_ = false;
   bool hot_ = false;
+};
+
+extern template class CListRowUI<CControlUI>;
+extern template class CListRowUI<CHorizontalLayoutUI>;
+
+// A row that draws one text.
+class CListLabelElementUI : public CListRowUI<CControlUI> {
+ public:
+  CListLabelElementUI();
+  std::string_view GetClass() const override;
+
+  void DoEvent(TEventUI& event) override;
+  void PaintText(IRender& render) override;
+};
+
+// A row holding other controls (laid out left to right).
+class CListContainerElementUI : public CListRowUI<CHorizontalLayoutUI> {
+ public:
+  CListContainerElementUI();
+  std::string_view GetClass() const override;
+
+  // Return activates ("return"), a button down selects the row, a button up sends "itemclick",
+  // a double click activates, timers send "timer", a context request sends "menu" when the row
+  // uses context menus, enter/leave track the hot state.
+  void DoEvent(TEventUI& event) override;
 };
 
 // Row bookkeeping shared by lists and combos: row numbers, owner links and the selection.
