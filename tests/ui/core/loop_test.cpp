@@ -120,8 +120,9 @@ TEST_F(LoopTest, SendFromWorkerBlocksUntilHandledPostDoesNot) {
     result = ui::SendMessage(hwnd, ui::kWmUser + 2066, 40, 2);
     sendReturned = true;
   });
-  // The send waits for the window thread.
-  while (handled.load() == 0 && !sendReturned) {
+  // The send waits for the window thread; the posted message may be handled first, so keep
+  // running the loop until the send itself has returned.
+  while (!sendReturned) {
     backend_.RunPending();
     std::this_thread::yield();
   }
