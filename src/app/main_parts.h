@@ -64,6 +64,15 @@ class IMainWindowPart {
   virtual void OnShownTabsChanged(CMainWnd& wnd, int shownTabs) { (void)wnd, (void)shownTabs; }
   // The selected device went away while the selector was locked (macro recording).
   virtual void OnSelectorUnlocked(CMainWnd& wnd) { (void)wnd; }
+  // Input capture (CMainWnd::SetSwitchingEnabled): the key editor enables its save, cancel and
+  // save-to-device buttons when `enableButtons` is true and disables them when false.
+  virtual void OnKeyEditorButtons(CMainWnd& wnd, bool enableButtons) { (void)wnd, (void)enableButtons; }
+  // Macro recording (CMainWnd::StartMacroCapture / StopMacroCapture): the current device's macro
+  // editor begins recording with the timing option (1 real delays, 2 constant, 3 none), stops
+  // recording (before capture ends), and stores the recorded macro (after it ended).
+  virtual void OnMacroRecordingStart(CMainWnd& wnd, int timingOption) { (void)wnd, (void)timingOption; }
+  virtual void OnMacroRecordingStop(CMainWnd& wnd) { (void)wnd; }
+  virtual void OnMacroRecordingStore(CMainWnd& wnd) { (void)wnd; }
   // Window initialisation has finished / the window is shutting down.
   virtual void OnInit(CMainWnd& wnd) { (void)wnd; }
   virtual void OnShutdown(CMainWnd& wnd) { (void)wnd; }

@@ -6,6 +6,7 @@
 #include "app/control_table.h"
 #include "device/hid_interface.h"
 #include "devices/device_object.h"
+#include "hook/device_hook.h"
 #include "plat/debug_log.h"
 #include "plat/paths.h"
 #include "shell/device_option.h"
@@ -64,7 +65,10 @@ const char* LightStatusTextAfterMessage(bool hostLighting) {
 }
 
 CMainWnd::CMainWnd(const AppMessages& messages, Catalogue catalogue, MainWndOptions options)
-    : messages_(messages), catalogue_(std::move(catalogue)), options_(std::move(options)) {
+    : messages_(messages),
+      catalogue_(std::move(catalogue)),
+      options_(std::move(options)),
+      hook_(std::make_unique<hook::CDeviceHook>(options_.desktopCapture)) {
   lightStatusText_ = LightStatusTextAfterClick(true);
 }
 
@@ -570,7 +574,8 @@ bool CMainWnd::HandleOwnMessage(uint32_t message, ui::WParam wParam, ui::LParam 
       plat::DebugLogText("界面 DPI 1发生变化\n");
       return true;
     case shell::kMsgHookSwitch:
-      return true;  // only the hook subsystem acts on it (above)
+      OnHookSwitch(wParam);
+      return true;
     case ui::kWmDpiChanged: {
       const int dpi = CheckedDpi(static_cast<int>(wParam & 0xFFFF));
       m_pm.SetDPI(dpi);
@@ -612,6 +617,7 @@ void CMainWnd::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
   ShowWindow(false);
+  hook_->RemoveHooks();
   for (auto& entry : workers_) {
     if (plat::Event* stop = entry.worker.StopEvent()) stop->Set();
   }

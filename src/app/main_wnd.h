@@ -32,6 +32,10 @@ namespace shell {
 class CDeviceOptionUI;
 }
 
+namespace hook {
+class CDeviceHook;
+}
+
 namespace app {
 
 class DeviceScanner;
@@ -64,6 +68,9 @@ const char* LightStatusTextAfterMessage(bool hostLighting);
 
 struct MainWndOptions {
   std::string skinFile = "XML_MAIN";
+  // Input capture on the whole desktop when an X server is reachable (the program's windows are
+  // X windows); false keeps it inside the program's own windows (offscreen, tests).
+  bool desktopCapture = false;
   bool startHidden = false;
   // The scanner's interface access (tests may give their own).
   std::function<ScannerIo(device::HidInterface&)> scannerIo;
@@ -142,6 +149,23 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
   // The tray menu's "exit": closes the child windows and the main window.
   void ExitProgram();
 
+  // --- input capture (main_wnd_capture.cpp)
+  // on: capture for `mode` (hook/hook_messages.h), keys when ownKeyboardHook, mouse buttons when
+  // libraryHook; off: all capture ends. Then SetSwitchingEnabled(true, !on).
+  void SwitchCapture(int32_t mode, bool on, bool ownKeyboardHook = true, bool libraryHook = true);
+  // alsoSelector: enables or disables the selector row and the page header; the key editor's
+  // buttons are enabled when `enabled` is false; the flag is read when the current device changes.
+  void SetSwitchingEnabled(bool alsoSelector, bool enabled);
+  bool SwitchingEnabled() const { return switchingEnabled_; }
+  void StartMacroCapture(int timingOption, int32_t mode);
+  void StopMacroCapture();
+  // True when capture sees the whole desktop, false when only the program's own windows (the key
+  // box's tip says so).
+  bool CaptureIsDesktopWide() const;
+  // A key delivered as the capture would deliver it (automation "key"); false when capture is off.
+  bool InjectCapturedKey(int scanCode, bool extended, bool down);
+  hook::CDeviceHook& Hook() { return *hook_; }
+
   // --- state for the subsystems and the tests
   const std::vector<shell::CDeviceOptionUI*>& Tabs() const { return tabs_; }
   int TabIndexOf(const ui::CControlUI* tab) const;
@@ -179,6 +203,10 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
   void StartWorkers();
   void SetWindowHiddenFlags(int flag);
   void OnPowerBroadcast(ui::WParam event);
+  // UM_HOOK_SWITCH: wParam 1 single-key capture, 0 all capture off.
+  void OnHookSwitch(ui::WParam wParam);
+  // The current device changes: capture ends; with switching enabled the macro recording too.
+  void EndCaptureForDeviceChange();
 
   // Device manager helpers (main_wnd_devices.cpp).
   devices::CTarvolenUSBDevice* FindDevice(const device::DeviceSlot& identity) const;
@@ -240,6 +268,8 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
   int selectedType_ = 0;
   int selectedSubKey_ = 0;
   std::atomic<bool> awake_{true};
+  std::unique_ptr<hook::CDeviceHook> hook_;
+  bool switchingEnabled_ = true;
   // Guards the device lists against the lighting-sync worker's reads.
   mutable std::mutex devicesMutex_;
 };

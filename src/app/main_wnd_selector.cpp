@@ -137,6 +137,7 @@ void CMainWnd::ActivateSelectedTab() {
   for (size_t i = 0; i < tabs_.size(); ++i) {
     shell::CDeviceOptionUI* tab = tabs_[i];
     if (!tab->IsButtonSelected()) continue;
+    if (selectedTab_ >= 0 && selectedTab_ != static_cast<int>(i)) EndCaptureForDeviceChange();
     selectedTab_ = static_cast<int>(i);
     selectedType_ = tab->GetDeviceType();
     selectedSubKey_ = tab->GetSubKey();

@@ -179,9 +179,13 @@ int RunApplication(int argc, char** argv) {
   // 8. The main window.
   MainWndOptions options;
   options.startHidden = line.startHidden;
+  options.desktopCapture = ui::qt::WindowsAreX11();
   auto* window = new CMainWnd(messages, Catalogue::FromEnvironment(), options);
   InstallMainWindowParts(*window);
   automationTarget.SetMainWindow(window);
+  automationTarget.SetKeyHandler([window](int scancode, bool extended, bool down) {
+    return window->InjectCapturedKey(scancode, extended, down);
+  });
   automationTarget.SetQuitHandler([window] {
     if (ui::IsWindow(window->GetHWND())) {
       window->ExitProgram();

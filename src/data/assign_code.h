@@ -98,6 +98,15 @@ int FindMouseButtonRow(uint8_t p1);
 int FindDpiRow(uint8_t p1);
 // The keyboard row of a captured key (scan code and extended flag), or -1.
 int FindCapturedKey(uint8_t scanCode, bool extended);
+// Number of keyboard rows that are modifiers (Left Ctrl, Left Shift, Left Alt, Left Win, then the
+// right-hand keys in the same order).
+inline constexpr int kModifierRows = 8;
+// The key editor's modifier option (1 Ctrl, 2 Shift, 3 Alt, 4 Win) of modifier row 0..7, so the
+// left and right key of a kind share one option; 0 for any other row.
+constexpr int ModifierOptionOf(int keyboardRow) {
+  if (keyboardRow < 0 || keyboardRow >= kModifierRows) return 0;
+  return (keyboardRow + 1) % 5 + (keyboardRow + 1) / 5;
+}
 
 // Which page a caption is made for.
 enum class PageKind { kKeyboard, kMouse };

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "plat/key_codes.h"
 #include "ui/render.h"
 #include "ui/types.h"
 
@@ -32,14 +33,31 @@ enum InputModifiers : uint32_t {
   kModAlt = 0x0020,
 };
 
-// Key codes delivered in KeyInput::key: the Windows virtual-key numbers, so device code and
-// capture code share one table. Letters and digits are their upper-case ASCII codes.
+// Key codes delivered in KeyInput::key: the Windows virtual-key numbers a window receives, taken
+// from the physical key table (plat/key_codes.h), so device code and capture code share one
+// table. Letters and digits are their upper-case ASCII codes; the left and right Shift, Ctrl and
+// Alt keys arrive as the side-neutral Shift, Control and Menu.
 enum KeyCode : int {
-  kKeyBack = 0x08, kKeyTab = 0x09, kKeyReturn = 0x0D, kKeyShift = 0x10, kKeyControl = 0x11,
-  kKeyMenu = 0x12, kKeyEscape = 0x1B, kKeySpace = 0x20, kKeyPrior = 0x21, kKeyNext = 0x22,
-  kKeyEnd = 0x23, kKeyHome = 0x24, kKeyLeft = 0x25, kKeyUp = 0x26, kKeyRight = 0x27,
-  kKeyDown = 0x28, kKeyDelete = 0x2E,
+  kKeyBack = plat::WindowVirtualKey(KEY_BACKSPACE),
+  kKeyTab = plat::WindowVirtualKey(KEY_TAB),
+  kKeyReturn = plat::WindowVirtualKey(KEY_ENTER),
+  kKeyShift = plat::WindowVirtualKey(KEY_LEFTSHIFT),
+  kKeyControl = plat::WindowVirtualKey(KEY_LEFTCTRL),
+  kKeyMenu = plat::WindowVirtualKey(KEY_LEFTALT),
+  kKeyEscape = plat::WindowVirtualKey(KEY_ESC),
+  kKeySpace = plat::WindowVirtualKey(KEY_SPACE),
+  kKeyPrior = plat::WindowVirtualKey(KEY_PAGEUP),
+  kKeyNext = plat::WindowVirtualKey(KEY_PAGEDOWN),
+  kKeyEnd = plat::WindowVirtualKey(KEY_END),
+  kKeyHome = plat::WindowVirtualKey(KEY_HOME),
+  kKeyLeft = plat::WindowVirtualKey(KEY_LEFT),
+  kKeyUp = plat::WindowVirtualKey(KEY_UP),
+  kKeyRight = plat::WindowVirtualKey(KEY_RIGHT),
+  kKeyDown = plat::WindowVirtualKey(KEY_DOWN),
+  kKeyDelete = plat::WindowVirtualKey(KEY_DELETE),
 };
+static_assert(kKeyBack == 0x08 && kKeyReturn == 0x0D && kKeyShift == 0x10 && kKeyMenu == 0x12 &&
+              kKeyPrior == 0x21 && kKeyDelete == 0x2E);
 
 struct MouseInput {
   enum class Kind { kMove, kLeave, kDown, kUp, kDblClick, kWheel, kContextMenu };
@@ -55,6 +73,7 @@ struct KeyInput {
   enum class Kind { kDown, kUp, kChar };
   Kind kind = Kind::kDown;
   int key = 0;            // KeyCode for kDown/kUp
+  int physicalKey = 0;    // kDown/kUp: the key's Linux input code (plat/key_codes.h), 0 unknown
   std::string text;       // UTF-8 for kChar
   uint32_t modifiers = 0;
 };

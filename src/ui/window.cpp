@@ -2,6 +2,7 @@
 
 #include "plat/debug_log.h"
 #include "ui/control.h"
+#include "ui/key_capture.h"
 #include "ui/message_loop_core.h"
 #include "ui/render_engine.h"
 
@@ -314,7 +315,10 @@ LResult WindowImplBase::HandleMessage(uint32_t message, WParam wParam, LParam lP
 void WindowImplBase::OnNativePaint(IRender& render, const Rect& dirty) { m_pm.Paint(render, dirty); }
 void WindowImplBase::OnNativeResize(Size clientSize) { m_pm.SetClientSize(clientSize); }
 void WindowImplBase::OnNativeMouse(const MouseInput& input) { m_pm.HandleMouse(input); }
-void WindowImplBase::OnNativeKey(const KeyInput& input) { m_pm.HandleKey(input); }
+void WindowImplBase::OnNativeKey(const KeyInput& input) {
+  if (OfferKeyToCapture(input)) return;
+  m_pm.HandleKey(input);
+}
 void WindowImplBase::OnNativeActivate(bool active) {
   if (!active) m_pm.HandleDeactivate();
   CWindowWnd::OnNativeActivate(active);

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "data/factory_tables.h"
+#include "plat/key_codes.h"
 
 namespace data {
 namespace {
@@ -138,6 +139,35 @@ TEST(AssignCode, CaptureTable) {
     uint16_t expected = i == 91 ? 0x0D : KeyboardTable()[i].id;
     EXPECT_EQ(row.virtualKey, expected) << i;
   }
+}
+
+// The assignment and capture tables are built on the physical key table: every key is found again
+// by its scan code and extended flag, and carries its usage and caption.
+TEST(AssignCode, EveryPhysicalKeyIsCapturedToItsRow) {
+  ASSERT_EQ(CaptureTable().size(), std::size(plat::kKeyCodes));
+  for (int i = 0; i < plat::kKeyCodeCount; ++i) {
+    const plat::KeyCodeRow& key = plat::kKeyCodes[i];
+    SCOPED_TRACE(key.caption);
+    EXPECT_EQ(FindCapturedKey(key.scanCode, key.extended != 0), i);
+    EXPECT_EQ(CaptureTable()[i].virtualKey, key.virtualKey);
+    EXPECT_EQ(plat::KeyRowIndex(plat::FindKeyByXKeycode(key.evdev + plat::kXKeycodeOffset)), i);
+    const CodeRow& row = KeyboardTable()[i];
+    EXPECT_STREQ(row.name, key.caption);
+    EXPECT_EQ(row.type, kTypeKeyboard);
+    if (i < kModifierRows) {
+      EXPECT_EQ(row.p1, 1 << i);
+      EXPECT_EQ(row.p2, 0);
+    } else {
+      EXPECT_EQ(row.p1, 0);
+      EXPECT_EQ(row.p2, key.usage);
+      EXPECT_EQ(ModifierOptionOf(i), 0);
+    }
+  }
+  // Both keys of a kind share the editor's modifier option: Ctrl 1, Shift 2, Alt 3, Win 4.
+  const int options[kModifierRows] = {1, 2, 3, 4, 1, 2, 3, 4};
+  for (int i = 0; i < kModifierRows; ++i) EXPECT_EQ(ModifierOptionOf(i), options[i]) << i;
+  EXPECT_EQ(ModifierOptionOf(FindCapturedKey(0x1D, true)), 1);  // right Ctrl
+  EXPECT_EQ(ModifierOptionOf(FindCapturedKey(0x38, true)), 3);  // right Alt
 }
 
 TEST(AssignCode, LookupByCode) {

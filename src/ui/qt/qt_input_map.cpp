@@ -1,54 +1,93 @@
 #include "ui/qt/qt_input_map.h"
 
+#include <QKeyEvent>
+
+#include "plat/key_codes.h"
+
 namespace ui::qt {
 
-int VirtualKeyFromQt(int key, bool keypad) {
-  if (keypad && key >= Qt::Key_0 && key <= Qt::Key_9) return 0x60 + (key - Qt::Key_0);
-  if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) return key;
-  if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return 0x70 + (key - Qt::Key_F1);
-  switch (key) {
-    case Qt::Key_Backspace: return kKeyBack;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: return kKeyTab;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return kKeyReturn;
-    case Qt::Key_Shift: return kKeyShift;
-    case Qt::Key_Control: return kKeyControl;
-    case Qt::Key_Alt: return kKeyMenu;
-    case Qt::Key_Pause: return 0x13;
-    case Qt::Key_CapsLock: return 0x14;
-    case Qt::Key_Escape: return kKeyEscape;
-    case Qt::Key_Space: return kKeySpace;
-    case Qt::Key_PageUp: return kKeyPrior;
-    case Qt::Key_PageDown: return kKeyNext;
-    case Qt::Key_End: return kKeyEnd;
-    case Qt::Key_Home: return kKeyHome;
-    case Qt::Key_Left: return kKeyLeft;
-    case Qt::Key_Up: return kKeyUp;
-    case Qt::Key_Right: return kKeyRight;
-    case Qt::Key_Down: return kKeyDown;
-    case Qt::Key_Print: return 0x2C;
-    case Qt::Key_Insert: return 0x2D;
-    case Qt::Key_Delete: return kKeyDelete;
-    case Qt::Key_Meta: return 0x5B;
-    case Qt::Key_Menu: return 0x5D;
-    case Qt::Key_Asterisk: return keypad ? 0x6A : 0;
-    case Qt::Key_Plus: return keypad ? 0x6B : 0xBB;
-    case Qt::Key_NumLock: return 0x90;
-    case Qt::Key_ScrollLock: return 0x91;
-    case Qt::Key_Semicolon: return 0xBA;
-    case Qt::Key_Equal: return 0xBB;
-    case Qt::Key_Comma: return 0xBC;
-    case Qt::Key_Minus: return keypad ? 0x6D : 0xBD;
-    case Qt::Key_Period: return keypad ? 0x6E : 0xBE;
-    case Qt::Key_Slash: return keypad ? 0x6F : 0xBF;
-    case Qt::Key_QuoteLeft: return 0xC0;
-    case Qt::Key_BracketLeft: return 0xDB;
-    case Qt::Key_Backslash: return 0xDC;
-    case Qt::Key_BracketRight: return 0xDD;
-    case Qt::Key_Apostrophe: return 0xDE;
-    default: return 0;
+namespace {
+
+struct QtKeyPair {
+  int qtKey;
+  int evdev;
+};
+
+// Qt keys that name the same key wherever they come from.
+constexpr QtKeyPair kQtKeys[] = {
+    {Qt::Key_Backspace, KEY_BACKSPACE}, {Qt::Key_Tab, KEY_TAB},         {Qt::Key_Backtab, KEY_TAB},
+    {Qt::Key_Return, KEY_ENTER},        {Qt::Key_Shift, KEY_LEFTSHIFT}, {Qt::Key_Control, KEY_LEFTCTRL},
+    {Qt::Key_Alt, KEY_LEFTALT},         {Qt::Key_Pause, KEY_PAUSE},     {Qt::Key_CapsLock, KEY_CAPSLOCK},
+    {Qt::Key_Escape, KEY_ESC},          {Qt::Key_Space, KEY_SPACE},     {Qt::Key_PageUp, KEY_PAGEUP},
+    {Qt::Key_PageDown, KEY_PAGEDOWN},   {Qt::Key_End, KEY_END},         {Qt::Key_Home, KEY_HOME},
+    {Qt::Key_Left, KEY_LEFT},           {Qt::Key_Up, KEY_UP},           {Qt::Key_Right, KEY_RIGHT},
+    {Qt::Key_Down, KEY_DOWN},           {Qt::Key_Print, KEY_SYSRQ},     {Qt::Key_Insert, KEY_INSERT},
+    {Qt::Key_Delete, KEY_DELETE},       {Qt::Key_Meta, KEY_LEFTMETA},   {Qt::Key_Menu, KEY_COMPOSE},
+    {Qt::Key_NumLock, KEY_NUMLOCK},     {Qt::Key_ScrollLock, KEY_SCROLLLOCK},
+    {Qt::Key_Semicolon, KEY_SEMICOLON}, {Qt::Key_Equal, KEY_EQUAL},     {Qt::Key_Comma, KEY_COMMA},
+    {Qt::Key_QuoteLeft, KEY_GRAVE},     {Qt::Key_BracketLeft, KEY_LEFTBRACE},
+    {Qt::Key_Backslash, KEY_BACKSLASH}, {Qt::Key_BracketRight, KEY_RIGHTBRACE},
+    {Qt::Key_Apostrophe, KEY_APOSTROPHE},
+};
+
+// Keys that differ between the keypad and the main block: {Qt key, keypad key, main-block key}.
+struct QtKeypadTriple {
+  int qtKey;
+  int keypadEvdev;
+  int mainEvdev;
+};
+constexpr QtKeypadTriple kQtKeypadKeys[] = {
+    {Qt::Key_Enter, KEY_KPENTER, KEY_ENTER},  {Qt::Key_Asterisk, KEY_KPASTERISK, 0},
+    {Qt::Key_Plus, KEY_KPPLUS, KEY_EQUAL},    {Qt::Key_Minus, KEY_KPMINUS, KEY_MINUS},
+    {Qt::Key_Period, KEY_KPDOT, KEY_DOT},     {Qt::Key_Slash, KEY_KPSLASH, KEY_SLASH},
+};
+
+constexpr int kKeypadDigits[] = {KEY_KP0, KEY_KP1, KEY_KP2, KEY_KP3, KEY_KP4,
+                                 KEY_KP5, KEY_KP6, KEY_KP7, KEY_KP8, KEY_KP9};
+
+// The virtual key of a letter, digit or function key is its table entry's (ASCII for letters and
+// digits, 0x70 up for F1 to F12).
+int EvdevOfVirtualKey(int virtualKey) {
+  const plat::KeyCodeRow* row = plat::FindKeyByVirtualKey(virtualKey);
+  return row ? row->evdev : 0;
+}
+
+}  // namespace
+
+int EvdevFromQtKey(int key, bool keypad) {
+  if (key >= Qt::Key_0 && key <= Qt::Key_9) {
+    return keypad ? kKeypadDigits[key - Qt::Key_0] : EvdevOfVirtualKey(key);
   }
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return EvdevOfVirtualKey(key);
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return EvdevOfVirtualKey(0x70 + (key - Qt::Key_F1));
+  for (const QtKeypadTriple& k : kQtKeypadKeys) {
+    if (k.qtKey == key) return keypad ? k.keypadEvdev : k.mainEvdev;
+  }
+  for (const QtKeyPair& k : kQtKeys) {
+    if (k.qtKey == key) return k.evdev;
+  }
+  return 0;
+}
+
+int VirtualKeyFromQt(int key, bool keypad) { return plat::WindowVirtualKey(EvdevFromQtKey(key, keypad)); }
+
+int PhysicalKeyFromQt(int key, bool keypad, uint32_t nativeScanCode) {
+  if (nativeScanCode > static_cast<uint32_t>(plat::kXKeycodeOffset)) {
+    if (const plat::KeyCodeRow* row = plat::FindKeyByXKeycode(static_cast<int>(nativeScanCode))) {
+      return row->evdev;
+    }
+  }
+  return EvdevFromQtKey(key, keypad);
+}
+
+KeyInput KeyInputFromQt(const QKeyEvent& event, bool down) {
+  const bool keypad = event.modifiers() & Qt::KeypadModifier;
+  KeyInput key;
+  key.kind = down ? KeyInput::Kind::kDown : KeyInput::Kind::kUp;
+  key.key = VirtualKeyFromQt(event.key(), keypad);
+  key.physicalKey = PhysicalKeyFromQt(event.key(), keypad, event.nativeScanCode());
+  key.modifiers = ModifiersFromQt(event.modifiers(), {});
+  return key;
 }
 
 uint32_t ModifiersFromQt(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {

@@ -2,6 +2,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QThread>
@@ -39,6 +40,8 @@ class TaskReceiver : public QObject {
 };
 
 }  // namespace
+
+bool WindowsAreX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
 void EnsureApplication() {
   if (QCoreApplication::instance()) return;

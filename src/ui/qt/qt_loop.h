@@ -18,6 +18,9 @@ namespace ui::qt {
 // Creates the QApplication when none exists yet (on the calling thread, which becomes the
 // window thread). QT_QPA_PLATFORM decides the platform ("offscreen" for tests). Idempotent.
 void EnsureApplication();
+// True when the program's windows are X11 windows (the "xcb" platform), so that input capture on
+// the X server sees what reaches them. After EnsureApplication().
+bool WindowsAreX11();
 
 class QtLoop {
  public:

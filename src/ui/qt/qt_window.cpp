@@ -1,6 +1,7 @@
 #include "ui/qt/qt_window.h"
 
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include "ui/qt/qt_backend.h"
 #include "ui/qt/qt_input_map.h"
 #include "ui/qt/qt_render.h"
+#include "ui/key_capture.h"
 #include "ui/window.h"
 
 namespace ui::qt {
@@ -36,6 +38,18 @@ class EditWatcher : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     QtWindow* window = backend_.FindWindow(id_);
     if (!window) return QObject::eventFilter(watched, event);
+    if (KeyCaptureActive()) {
+      // While keys are captured they go to the capture, not into the edit; and the window losing
+      // activation to a keyboard grab of our own does not end the edit.
+      if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        ToCapture(static_cast<QKeyEvent*>(event), event->type() == QEvent::KeyPress);
+        return true;
+      }
+      if (event->type() == QEvent::FocusOut &&
+          static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason) {
+        return true;
+      }
+    }
     if (event->type() == QEvent::FocusOut && !window->editChanging()) {
       ToSink([](ITextEditSink& sink) { sink.OnEditFocusLost(); });
     } else if (event->type() == QEvent::KeyPress) {
@@ -70,6 +84,15 @@ class EditWatcher : public QObject {
   }
 
  private:
+  void ToCapture(QKeyEvent* event, bool down) {
+    const KeyInput key = KeyInputFromQt(*event, down);
+    QtBackend* backend = &backend_;
+    const NativeWindowId id = id_;
+    backend_.Deliver(id_, [backend, id, key] {
+      if (QtWindow* window = backend->FindWindow(id)) window->sink()->OnNativeKey(key);
+    });
+  }
+
   void ToSink(std::function<void(ITextEditSink&)> fn) {
     QtBackend* backend = &backend_;
     const NativeWindowId id = id_;
@@ -154,14 +177,12 @@ void QtWindowWidget::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void QtWindowWidget::SendKey(QKeyEvent* event, bool down) {
-  const bool keypad = event->modifiers() & Qt::KeypadModifier;
-  KeyInput key;
-  key.kind = down ? KeyInput::Kind::kDown : KeyInput::Kind::kUp;
-  key.key = VirtualKeyFromQt(event->key(), keypad);
-  key.modifiers = ModifiersFromQt(event->modifiers(), {});
+  KeyInput key = KeyInputFromQt(*event, down);
   std::string text = event->text().toStdString();
   if (event->key() == Qt::Key_Backtab) key.modifiers |= kModShift;
-  if (key.key != 0) Send([key](QtWindow& window) { window.sink()->OnNativeKey(key); });
+  if (key.key != 0 || key.physicalKey != 0) {
+    Send([key](QtWindow& window) { window.sink()->OnNativeKey(key); });
+  }
   // Printable text follows its key press as a character event.
   if (down && !text.empty() && static_cast<unsigned char>(text[0]) >= 0x20 && text[0] != 0x7F) {
     KeyInput chars;
