@@ -9,10 +9,12 @@
 #include "app/control_table.h"
 #include "app/main_wnd.h"
 #include "devices/device_object.h"
+#include "hook/device_hook.h"
 #include "shell/device_option.h"
 #include "shell/shell_messages.h"
 #include "support/temp_folder.h"
 #include "ui/headless/headless_backend.h"
+#include "ui/key_capture.h"
 #include "ui/ui.h"
 
 namespace {
@@ -279,3 +281,85 @@ TEST_F(MainWindowTest, ExitClosesAndEndsTheWorkers) {
 }
 
 }  // namespace
+
+// Input capture as the key box, macro recording, device changes, unplugging and the window's end
+// switch it (in-window capture: the tests run without an X server).
+TEST_F(MainWindowTest, CaptureFollowsKeyBoxRecordingDeviceChangesAndTheWindowsEnd) {
+  struct Recorder : app::IMainWindowPart {
+    explicit Recorder(uint32_t singleKey) : singleKey(singleKey) {}
+    bool OnMessage(app::CMainWnd&, uint32_t message, ui::WParam, ui::LParam lParam,
+                   ui::LResult*) override {
+      if (message != singleKey) return false;
+      keys.push_back(*reinterpret_cast<const hook::KeyHookEvent*>(lParam));
+      return true;
+    }
+    void OnKeyEditorButtons(app::CMainWnd&, bool enable) override {
+      events.push_back(enable ? "buttons on" : "buttons off");
+    }
+    void OnMacroRecordingStart(app::CMainWnd&, int timing) override {
+      events.push_back("start " + std::to_string(timing));
+    }
+    void OnMacroRecordingStop(app::CMainWnd& wnd) override {
+      events.push_back(wnd.Hook().KeyboardCaptureOn() ? "stop while capturing" : "stop");
+    }
+    void OnMacroRecordingStore(app::CMainWnd& wnd) override {
+      events.push_back(wnd.Hook().KeyboardCaptureOn() ? "store while capturing" : "store");
+    }
+    uint32_t singleKey;
+    std::vector<hook::KeyHookEvent> keys;
+    std::vector<std::string> events;
+  };
+  auto parts = std::make_shared<Recorder>(wnd->Hook().Messages().keySingleKey);
+  for (auto part : {app::MainPart::kHook, app::MainPart::kKeyAssign, app::MainPart::kMacro}) {
+    wnd->SetPart(part, parts);
+  }
+  EXPECT_FALSE(wnd->CaptureIsDesktopWide());
+  EXPECT_FALSE(wnd->InjectCapturedKey(0x1D, true, true));  // capture off
+
+  // The key box has the focus: keys reach the hook subsystem as single-key messages.
+  wnd->SendMessage(hook::UM_HOOK_SWITCH, 1, 0);
+  EXPECT_TRUE(wnd->InjectCapturedKey(0x1D, true, true));
+  backend.RunPending();
+  ASSERT_EQ(parts->keys.size(), 1u);
+  EXPECT_EQ(parts->keys[0].scanCode, 0x1Du);
+  EXPECT_EQ(parts->keys[0].flags, hook::kKeyFlagExtended);
+  wnd->SendMessage(hook::UM_HOOK_SWITCH, 0, 0);
+  EXPECT_FALSE(wnd->InjectCapturedKey(0x1D, true, true));
+
+  // Recording locks the selector and the page header until it stops.
+  Arrive(0, "vhid:none#vid_320f&pid_5055&mi_01&col04");
+  wnd->StartMacroCapture(2, hook::CAPTURE_KBMACRO);
+  EXPECT_TRUE(wnd->Hook().KeyboardCaptureOn());
+  EXPECT_EQ(wnd->Hook().Mode(), hook::CAPTURE_KBMACRO);
+  EXPECT_FALSE(Find("device_select_layout")->IsEnabled());
+  EXPECT_FALSE(Find("device_switch")->IsEnabled());
+  EXPECT_FALSE(wnd->SwitchingEnabled());
+  wnd->StopMacroCapture();
+  EXPECT_FALSE(wnd->Hook().KeyboardCaptureOn());
+  EXPECT_TRUE(Find("device_select_layout")->IsEnabled());
+  EXPECT_TRUE(Find("device_switch")->IsEnabled());
+  EXPECT_EQ(parts->events, (std::vector<std::string>{"start 2", "buttons on", "stop while capturing",
+                                                     "buttons off", "store"}));
+
+  // Unplugging the recorded device ends the recording's capture and the lock.
+  wnd->StartMacroCapture(1, hook::CAPTURE_KBMACRO);
+  Remove(0);
+  EXPECT_FALSE(wnd->Hook().KeyboardCaptureOn());
+  EXPECT_TRUE(Find("device_select_layout")->IsEnabled());
+
+  // Another current device ends capture.
+  Arrive(0, "vhid:none#vid_320f&pid_5055&mi_01&col04");
+  Arrive(10, "vhid:none2#vid_0c76&pid_1630&mi_03");
+  wnd->SendMessage(hook::UM_HOOK_SWITCH, 1, 0);
+  ASSERT_TRUE(ui::KeyCaptureActive());
+  wnd->SelectNextTab();
+  ASSERT_TRUE(Selected(2));
+  EXPECT_FALSE(wnd->Hook().KeyboardCaptureOn());
+  EXPECT_FALSE(ui::KeyCaptureActive());
+
+  // And so does the window's end.
+  wnd->SendMessage(hook::UM_HOOK_SWITCH, 1, 0);
+  ASSERT_TRUE(ui::KeyCaptureActive());
+  wnd->DestroyWindow();
+  EXPECT_FALSE(ui::KeyCaptureActive());
+}

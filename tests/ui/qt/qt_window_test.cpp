@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QWheelEvent>
 
+#include "plat/key_codes.h"
+#include "ui/key_capture.h"
 #include "ui/qt/qt_backend.h"
 #include "xml_window.h"
 
@@ -156,6 +158,35 @@ TEST_F(QtWindowTest, EditOverlayTakesTypingReturnAndTabOrder) {
   EXPECT_EQ(backend_.EditOverlay(window_->GetNativeId()), nullptr);
   EXPECT_EQ(window_->Count("killfocus", "other_edit"), 1);
   EXPECT_EQ(window_->Find("name_edit")->GetText(), "xy");
+}
+
+// While keys are captured inside our windows, the focused edit neither types them nor loses the
+// focus to the capture; the capture gets the physical key.
+TEST_F(QtWindowTest, InWindowCaptureTakesKeysFromTheFocusedEdit) {
+  Click(CentreOf("name_edit"));
+  auto* overlay = dynamic_cast<QLineEdit*>(backend_.EditOverlay(window_->GetNativeId()));
+  ASSERT_NE(overlay, nullptr);
+  std::vector<ui::KeyInput> captured;
+  ui::SetKeyCaptureSink([&](const ui::KeyInput& input) { captured.push_back(input); });
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier, KEY_RIGHTCTRL + 8, 0, 0);
+  QCoreApplication::sendEvent(overlay, &press);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier, KEY_RIGHTCTRL + 8, 0, 0);
+  QCoreApplication::sendEvent(overlay, &release);
+  Key(overlay, Qt::Key_Q, "q");
+  QFocusEvent activationLost(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+  QCoreApplication::sendEvent(overlay, &activationLost);
+  Settle();
+  ui::SetKeyCaptureSink({});
+  ASSERT_EQ(captured.size(), 4u);
+  EXPECT_EQ(captured[0].kind, ui::KeyInput::Kind::kDown);
+  EXPECT_EQ(captured[0].physicalKey, KEY_RIGHTCTRL);
+  EXPECT_EQ(captured[1].kind, ui::KeyInput::Kind::kUp);
+  EXPECT_EQ(captured[2].physicalKey, KEY_Q);
+  EXPECT_EQ(overlay->text(), "abc");
+  EXPECT_EQ(window_->Count("killfocus", "name_edit"), 0);
+  // Capture over: typing reaches the edit again.
+  Key(overlay, Qt::Key_X, "x");
+  EXPECT_EQ(overlay->text(), "x");
 }
 
 TEST_F(QtWindowTest, AWindowDestroyedInsideItsOwnClickLeavesQtSafe) {
