@@ -13,20 +13,13 @@
 #include <thread>
 
 #include "plat/debug_log.h"
+#include "plat/ipc/socket.h"
 #include "plat/paths.h"
 
 namespace plat {
 namespace {
 
 constexpr char kActivateRequest[] = "activate\n";
-
-bool FillAddress(const std::string& path, sockaddr_un* address) {
-  std::memset(address, 0, sizeof *address);
-  address->sun_family = AF_UNIX;
-  if (path.size() >= sizeof address->sun_path) return false;
-  std::memcpy(address->sun_path, path.c_str(), path.size() + 1);
-  return true;
-}
 
 }  // namespace
 
@@ -66,7 +59,7 @@ SingleInstance::Outcome SingleInstance::Claim(std::function<void()> onActivate) 
 
 bool SingleInstance::NotifyOwner() const {
   sockaddr_un address;
-  if (!FillAddress(SocketPath(), &address)) return false;
+  if (!ipc::FillUnixAddress(SocketPath(), &address)) return false;
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   bool sent = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
@@ -78,7 +71,7 @@ bool SingleInstance::NotifyOwner() const {
 
 bool SingleInstance::Listen() {
   sockaddr_un address;
-  if (!FillAddress(SocketPath(), &address)) return false;
+  if (!ipc::FillUnixAddress(SocketPath(), &address)) return false;
   unlink(SocketPath().c_str());  // left by a crashed run; we hold the lock, so it is stale
   listenFd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (listenFd_ < 0) return false;
