@@ -1,0 +1,150 @@
+// The companion recorder end to end: the real program started beside the test binary, playing a
+// WAV file of a 1 kHz tone into the ipc endpoint, its blocks reaching the window thread through
+// the link, and the program's styles and commands steering it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <thread>
+
+#include "plat/debug_log.h"
+#include "plat/ipc/client.h"
+#include "recorder/wav_file.h"
+#include "shell/audio_recorder.h"
+#include "support/temp_folder.h"
+#include "ui/headless/headless_backend.h"
+#include "ui/message_loop.h"
+
+namespace shell {
+namespace {
+
+namespace ipcr = plat::ipc::recorder;
+using testing_support::ScopedEnv;
+using testing_support::TempFolder;
+
+// Runs the window thread's pending work until the condition holds or the time is up.
+bool PumpUntil(ui::headless::HeadlessBackend& backend, const std::function<bool()>& condition, int timeoutMs = 5000) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    backend.RunPending();
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+class AudioRecorderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Ten seconds of a 1 kHz tone at half scale.
+    recorder::WavAudio tone{44100, std::vector<float>(44100 * 10 * 2)};
+    for (size_t i = 0; i < tone.Frames(); ++i) {
+      float value = static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * 1000.0 * i / 44100));
+      tone.stereo[2 * i] = tone.stereo[2 * i + 1] = value;
+    }
+    ASSERT_TRUE(recorder::WriteWavFile(wav, tone));
+    ASSERT_TRUE(server.Start(&link));
+  }
+
+  RecorderProcess MakeProcess() { return RecorderProcess({}, {"--wav", wav, "--endpoint", server.path()}); }
+  bool WaitForSpectra(size_t count) {
+    return PumpUntil(backend, [&] { return spectra.size() >= count; });
+  }
+
+  ui::headless::HeadlessBackend backend;
+  TempFolder folder;
+  ScopedEnv runtime{"XDG_RUNTIME_DIR", folder.path()};  // the recorder's lock file
+  std::string wav = folder / "tone.wav";
+  plat::ipc::Server server{folder / "program.ipc"};
+  std::vector<RecorderSpectrum> spectra;
+  std::vector<RecorderLevels> levels;
+  RecorderLink link{server, {[this](const RecorderSpectrum& s) {
+                               EXPECT_TRUE(ui::IsWindowThread());
+                               spectra.push_back(s);
+                             },
+                             [this](const RecorderLevels& l) { levels.push_back(l); }}};
+};
+
+TEST_F(AudioRecorderTest, ToneReachesTheWindowThreadWithItsPeakInTheRightBand) {
+  RecorderProcess process = MakeProcess();
+  ASSERT_TRUE(process.Start());
+  ASSERT_TRUE(WaitForSpectra(5)) << "spectra arrive about 30 times a second";
+  ASSERT_TRUE(PumpUntil(backend, [&] { return !levels.empty(); }));
+  const RecorderSpectrum& spectrum = spectra.back();
+  size_t peak = static_cast<size_t>(std::max_element(spectrum.begin(), spectrum.end()) - spectrum.begin());
+  EXPECT_EQ(peak, 22u) << "1 kHz is bin 23 of 43 Hz bins";
+  EXPECT_EQ(peak / 5, 4u) << "the program's fifth band";
+  const RecorderLevels& level = levels.back();
+  EXPECT_NEAR(level[ipcr::kLevelLoudness], 229, 2) << "-6 dB on a 60 dB scale";
+  EXPECT_EQ(level[ipcr::kLevelRed], level[ipcr::kLevelLoudness]) << "white until told otherwise";
+
+  // A style (green 0 goes out as 1) and then a slider value change the colour of the levels.
+  ASSERT_NE(link.FindRecorder(), plat::ipc::kNoPeer);
+  ASSERT_TRUE(link.SendStyle(9, 0, 0));
+  ASSERT_TRUE(PumpUntil(backend, [&] { return levels.back()[ipcr::kLevelBlue] == 0; }));
+  int32_t loud = levels.back()[ipcr::kLevelLoudness];
+  EXPECT_EQ(levels.back()[ipcr::kLevelRed], loud);
+  EXPECT_EQ(levels.back()[ipcr::kLevelGreen], 28 * loud / 255) << "green level 1 of 9";
+  ASSERT_TRUE(link.SendCommand(ipcr::kCommandBlue, 255));
+  ASSERT_TRUE(PumpUntil(backend, [&] { return levels.back()[ipcr::kLevelBlue] == loud; }));
+
+  // Shut-down commands: the recorder stops capturing and ends by itself.
+  ASSERT_TRUE(link.SendShutdownCommands());
+  ASSERT_TRUE(PumpUntil(backend, [&] { return !process.Running(); }));
+  EXPECT_TRUE(WIFEXITED(process.lastStatus()) && WEXITSTATUS(process.lastStatus()) == 0);
+  EXPECT_EQ(link.FindRecorder(), plat::ipc::kNoPeer);
+}
+
+TEST_F(AudioRecorderTest, RecorderReconnectsWhenTheProgramRestartsAndEndsOnSigterm) {
+  RecorderProcess process = MakeProcess();
+  ASSERT_TRUE(process.Start());
+  ASSERT_TRUE(WaitForSpectra(1));
+  server.Stop();
+  backend.RunPending();
+  spectra.clear();
+  ASSERT_TRUE(server.Start(&link));
+  ASSERT_TRUE(WaitForSpectra(3)) << "the recorder comes back to a restarted program";
+
+  RecorderProcess second = MakeProcess();
+  ASSERT_TRUE(second.Start());
+  ASSERT_TRUE(PumpUntil(backend, [&] { return !second.Running(); }));
+  EXPECT_EQ(WEXITSTATUS(second.lastStatus()), 3) << "one recorder per user: the second ends";
+
+  auto start = std::chrono::steady_clock::now();
+  process.Stop(5000);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_TRUE(WIFEXITED(process.lastStatus()) && WEXITSTATUS(process.lastStatus()) == 0)
+      << "SIGTERM ends it cleanly";
+}
+
+TEST_F(AudioRecorderTest, AMissingRecorderIsLoggedAndOthersDataIsRefused) {
+  std::string log;
+  plat::SetDebugSink([&](std::string_view line) { log += std::string(line); });
+  RecorderProcess missing(folder / "no-such-recorder");
+  EXPECT_FALSE(missing.Start());
+  EXPECT_FALSE(missing.Running());
+  EXPECT_NE(log.find("no-such-recorder"), std::string::npos);
+  plat::SetDebugSink(nullptr);
+
+  EXPECT_FALSE(link.SendStyle(1, 2, 3)) << "nothing to send to";
+  EXPECT_FALSE(link.SendShutdownCommands());
+
+  // A peer that does not name itself as the recorder cannot feed the keyboard; a wrong-sized
+  // spectrum from the recorder is dropped.
+  plat::ipc::Client stranger;
+  ASSERT_TRUE(stranger.Connect(server.path(), {"Other", "Window"}));
+  std::vector<uint8_t> spectrum(ipcr::kSpectrumCount * 4, 1);
+  ASSERT_TRUE(stranger.SendData(ipcr::kDataSpectrum, spectrum.data(), spectrum.size(), 1000));
+  plat::ipc::Client fake;
+  ASSERT_TRUE(fake.Connect(server.path(), {ipcr::ClassName(), ipcr::Title()}));
+  ASSERT_TRUE(fake.SendData(ipcr::kDataSpectrum, spectrum.data(), spectrum.size() - 4, 1000));
+  std::vector<uint8_t> level(ipcr::kLevelCount * 4, 0);
+  ASSERT_TRUE(fake.SendData(ipcr::kDataLevels, level.data(), level.size(), 1000));
+  ASSERT_TRUE(PumpUntil(backend, [&] { return !levels.empty(); }));
+  EXPECT_TRUE(spectra.empty());
+}
+
+}  // namespace
+}  // namespace shell
