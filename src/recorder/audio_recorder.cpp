@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -169,7 +170,8 @@ void AudioRecorder::CaptureRoutine(plat::Worker::StartBlock& block) {
   bool reportedFailure = false;
   SpectrumAnalyzer analyzer;
   std::vector<float> samples;
-  bool wasSilent = false;
+  int silentFrames = 0;
+  bool idle = false;
   while (!block.stop.IsSet()) {
     if (!source) {
       std::string error;
@@ -182,10 +184,11 @@ void AudioRecorder::CaptureRoutine(plat::Worker::StartBlock& block) {
         continue;
       }
       reportedFailure = false;
-      samples.assign(HopFrames(source->SampleRate()) * 2, 0.0f);
     }
-    size_t hop = samples.size() / 2;
-    switch (source->Read(samples.data(), hop, block.stop)) {
+    size_t hop = HopFrames(source->SampleRate());
+    size_t frames = idle ? std::max(kIdleFrames, hop) : hop;
+    samples.resize(frames * 2);
+    switch (source->Read(samples.data(), frames, block.stop)) {
       case AudioSource::ReadResult::kStopped:
         return;
       case AudioSource::ReadResult::kEnd:
@@ -194,15 +197,30 @@ void AudioRecorder::CaptureRoutine(plat::Worker::StartBlock& block) {
       case AudioSource::ReadResult::kFailed:
         plat::DebugLog("recorder: the sound server stopped delivering; reconnecting\n");
         source.reset();
+        idle = false;
+        silentFrames = 0;
         block.stop.Wait(kReopenSourceMs);
         continue;
       case AudioSource::ReadResult::kData:
         break;
     }
-    AnalysisFrame frame = analyzer.Analyze(samples.data(), hop);
-    // Silence: one frame of zeros so the lights go dark, then nothing until sound returns.
-    if (frame.silent && wasSilent) continue;
-    wasSilent = frame.silent;
+    AnalysisFrame frame = analyzer.Analyze(samples.data(), frames);
+    if (frame.silent) {
+      // Silence: one frame of zeros so the lights go dark, then nothing until sound returns,
+      // read in long stretches so that the process sleeps.
+      bool first = silentFrames == 0;
+      if (!idle && ++silentFrames == kSilentFramesBeforeIdle) {
+        idle = true;
+        source->SetIdle(true);
+      }
+      if (!first) continue;
+    } else {
+      silentFrames = 0;
+      if (idle) {
+        idle = false;
+        source->SetIdle(false);
+      }
+    }
     Publish(frame, false);
   }
 }

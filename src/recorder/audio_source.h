@@ -21,6 +21,9 @@ class AudioSource {
   // Fills `frames` stereo frames (interleaved floats, -1..1). Blocks about as long as the frames
   // last; kStopped when `stop` is set while waiting (a file source), kEnd at the end of a file.
   virtual ReadResult Read(float* stereo, size_t frames, plat::Event& stop) = 0;
+  // While the sound is silent the reader asks for long stretches; a source that delivers in
+  // fragments makes them as long (fewer wake-ups). Reads go on either way.
+  virtual void SetIdle(bool /*idle*/) {}
 };
 
 // The desktop's audio output; nullptr with *error when the sound server cannot be reached.

@@ -21,6 +21,10 @@ inline constexpr int32_t kSpectrumFullScale = 4000;
 // Loudness and peaks: 0 at kLevelFloorDb and below, 255 at full scale.
 inline constexpr double kLevelFloorDb = -60.0;
 inline constexpr int32_t kLevelFullScale = 255;
+// After this many silent frames the reader goes idle: it reads kIdleFrames at a time until sound
+// returns (about half a second of delay before the lights wake up).
+inline constexpr int kSilentFramesBeforeIdle = kFramesPerSecond;
+inline constexpr size_t kIdleFrames = 22050;
 // Below this peak (about -66 dBFS) a stretch counts as silence and is not analysed.
 inline constexpr float kSilencePeak = 1.0f / 2048.0f;
 

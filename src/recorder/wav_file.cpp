@@ -95,7 +95,7 @@ bool ParseWav(const std::vector<uint8_t>& bytes, WavAudio* audio, std::string* e
   Format format;
   bool haveFormat = false;
   size_t at = kRiffHeaderSize;
-  while (bytes.size() - at >= kChunkHeaderSize) {
+  while (at <= bytes.size() && bytes.size() - at >= kChunkHeaderSize) {
     const uint8_t* chunk = bytes.data() + at;
     size_t bodySize = U32(chunk + 4);
     size_t available = bytes.size() - at - kChunkHeaderSize;

@@ -159,8 +159,12 @@ TEST(WavFileTest, ReadsWhatItWritesAndRefusesBrokenFiles) {
     bool ok;
     size_t frames;
   };
+  // An odd-sized chunk that ends the file: its pad byte lies beyond the end.
+  std::vector<uint8_t> oddLast = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E',
+                                  'j', 'u', 'n', 'k', 3, 0, 0, 0, 1, 2, 3};
   const Case cases[] = {
       {"empty", {}, false, 0},
+      {"odd chunk at the end", oddLast, false, 0},
       {"not RIFF", patched(0, {'R', 'I', 'F', 'X'}), false, 0},
       {"compressed", patched(20, {2, 0}), false, 0},
       {"six channels", patched(22, {6, 0}), false, 0},
