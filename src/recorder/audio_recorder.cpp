@@ -39,6 +39,8 @@ int AudioRecorder::Run() {
   sigaddset(&signals, SIGTERM);
   sigaddset(&signals, SIGINT);
   sigaddset(&signals, SIGHUP);
+  // A launcher may have left them ignored, and an ignored signal never reaches the signalfd.
+  for (int number : {SIGTERM, SIGINT, SIGHUP}) signal(number, SIG_DFL);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);  // the capture thread inherits the mask
   signalFd_ = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
   if (signalFd_ < 0) {
