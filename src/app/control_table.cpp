@@ -6,6 +6,8 @@
 #include <string>
 
 #include "devices/device_controls.h"
+#include "editors/editor_controls.h"
+#include "editors/key_set_control.h"
 #include "shell/device_option.h"
 #include "ui/control_factory.h"
 #include "ui/dialog_builder.h"
@@ -34,7 +36,7 @@ constexpr std::array<MainControlEntry, 26> kMainControls = {{
     {"LightControl", nullptr, nullptr},
     {"MagicControl", nullptr, nullptr},
     {"Voice6533Control", nullptr, nullptr},
-    {"KeySetControl", nullptr, nullptr},
+    {"KeySetControl", editors::CreateKeySetControl, nullptr},
     {"ShootControl", nullptr, nullptr},
     {"DeviceProfileUI", nullptr, "XML\\CustomControlXML\\DeviceProfile.xml"},
     {"LightSetControlUI", nullptr, "XML\\CustomControlXML\\LightControl.xml"},
@@ -76,6 +78,7 @@ ui::CControlUI* CreateMainControl(std::string_view className,
 void RegisterControlClasses() {
   ui::CControlFactory* factory = ui::CControlFactory::GetInstance();
   devices::RegisterDeviceControls(*factory);
+  editors::RegisterEditorControls(*factory);
   factory->RegistControl("CDeviceOptionUI", CreateDeviceOption);
   // Layouts name the class without the "C" and "UI" around it.
   factory->RegistControl("DeviceOption", CreateDeviceOption);

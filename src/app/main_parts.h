@@ -33,6 +33,8 @@ enum class MainPart {
   kAuxWindows,      // "skinbtn" and the other secondary windows
   kAudioLighting,   // "audiocolor_option_" + n, recorder data, "AudioFile.json"
   kListeners,       // device event interfaces
+  kDevicePage,      // handled by the device page itself (its own notifier): the keyboard's
+                    // system settings
   kCount
 };
 

@@ -1,15 +1,21 @@
 #include "app/part_setup.h"
 
+#include <memory>
+
+#include "app/main_commands.h"
 #include "app/main_wnd.h"
+#include "shell/msg_wnd.h"
 
 namespace app {
 
 void InstallMainWindowParts(CMainWnd& wnd) {
-  // One line per subsystem as it joins the program, for example
-  //   wnd.SetPart(MainPart::kKeyAssign, std::make_shared<KeyAssignPart>());
-  //   wnd.SetEventInterfaces(std::make_shared<DeviceListeners>());
-  // Until then its notifications and messages reach no handler.
-  (void)wnd;
+  // One line per subsystem as it joins the program. Until then its notifications and messages
+  // reach no handler.
+  shell::InstallMessageBox();
+  // The command table serves the named commands and the key assignment editor's controls.
+  auto commands = std::make_shared<MainCommands>();
+  wnd.SetPart(MainPart::kCommands, commands);
+  wnd.SetPart(MainPart::kKeyAssign, commands);
 }
 
 }  // namespace app

@@ -223,6 +223,7 @@ int RunApplication(int argc, char** argv) {
   mainHandle.store(ui::kNullWindow);
   if (automation) automation->Stop();
   automationTarget.SetMainWindow(nullptr);
+  automationTarget.SetKeyHandler(nullptr);
   delete window;
   ui::CResourceManager::GetInstance()->Release();
   instance.Release();

@@ -1,5 +1,7 @@
 #include "devices/device_object.h"
 
+#include "devices/panel_links.h"
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -96,6 +98,8 @@ std::string_view CTarvolenUSBDevice::GetClass() const { return "TarvolenUSBDevic
 // Page binding
 
 void CTarvolenUSBDevice::InitPage() {
+  keyPanel_ = FindPagePanel<IKeyAssignPanel>(this);
+  if (keyPanel_) keyPanel_->InitPanel(PageDeviceType(), mainWindow_);
   if (layoutPath_.empty()) {
     keyCount_ = 0;
     ledCount_ = 0;
@@ -463,6 +467,15 @@ data::AudioLightWords CTarvolenUSBDevice::GetAudioLightInfo() {
 }
 
 void CTarvolenUSBDevice::SetSelection(int32_t index) { selection_ = index; }
+
+int32_t CTarvolenUSBDevice::PageDeviceType() const {
+  return deviceType_;
+}
+
+int32_t CTarvolenUSBDevice::SetKeyAssignment(const data::KeyEntry& key) {
+  (void)key;
+  return 0;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Configuration

@@ -43,6 +43,7 @@ class CDeviceKeyButtonUI;
 class CSelectPanelUI;
 class CMpDevicePowerUI;
 class ILightControlPanel;
+class IKeyAssignPanel;
 
 // Key indices the key-effect buffer covers, and the positions of its ring.
 inline constexpr int kKeyEffectCount = 170;
@@ -181,6 +182,10 @@ class CTarvolenUSBDevice : public ui::CHorizontalLayoutUI,
   virtual void FeedAudioSpectrum(const int32_t* samples, int count);
   virtual void FeedAudioLevels(const int32_t* values, int count);
 
+  // The key assignment editor's result for key `key.index`: it goes into the working key table,
+  // the key captions follow at once and the key table is written to the device. Base: 0.
+  virtual int32_t SetKeyAssignment(const data::KeyEntry& key);
+
   // ---------------------------------------------------------------------------------------
   // Configuration, called by the device manager in this order: SetLayoutPath, SetMainWindow,
   // SetKeyCount, SetLedCount, SetKindIndex, SetPowerDisplay, SetLanguageName,
@@ -231,6 +236,8 @@ class CTarvolenUSBDevice : public ui::CHorizontalLayoutUI,
   int32_t GetDeviceRole() const { return deviceRole_; }
   ui::CControlUI* GetSelectorTab() const { return selectorTab_; }
   ILightControlPanel* GetLightPanel() const { return lightPanel_; }
+  // The page's key assignment editor (found by InitPage), or nullptr.
+  IKeyAssignPanel* GetKeyPanel() const { return keyPanel_; }
   CSelectPanelUI* GetSelectPanel() const { return selectPanel_; }
   int32_t GetHostLighting() const { return hostLighting_.load(); }
   int32_t GetWindowActive() const { return windowActive_.load(); }
@@ -279,6 +286,9 @@ class CTarvolenUSBDevice : public ui::CHorizontalLayoutUI,
   // Whether the control lies inside this page (a descendant; the page itself is not).
   bool IsOwnControl(const ui::CControlUI* control) const;
   uint32_t Ticks() const;
+  // The device type the page's editors are set up for (the keyboard's page is a keyboard's,
+  // whichever link the keyboard came by). Base: the identity's type.
+  virtual int32_t PageDeviceType() const;
   // Adds the page to its window's notifiers (the device classes do this in InitPage); the
   // destructor removes it again.
   void RegisterAsNotifier();
@@ -291,6 +301,7 @@ class CTarvolenUSBDevice : public ui::CHorizontalLayoutUI,
 
   // --- links to other UI objects
   ILightControlPanel* lightPanel_ = nullptr;
+  IKeyAssignPanel* keyPanel_ = nullptr;
   ui::CControlUI* profilePanel_ = nullptr;  // bound by the device classes
   CSelectPanelUI* selectPanel_ = nullptr;   // the page's key picture, found by InitPage
   ui::CControlUI* selectorTab_ = nullptr;

@@ -1,5 +1,9 @@
 #include "devices/keyboard_device.h"
 
+#include <algorithm>
+
+#include "devices/panel_links.h"
+
 namespace devices {
 
 CTarvolenKeyboardDevice::CTarvolenKeyboardDevice() { BindProfileData(&profile_); }
@@ -11,6 +15,32 @@ std::string_view CTarvolenKeyboardDevice::GetClass() const { return "TarvolenKey
 void CTarvolenKeyboardDevice::InitPage() {
   CTarvolenUSBDevice::InitPage();
   RegisterAsNotifier();
+}
+
+int32_t CTarvolenKeyboardDevice::PageDeviceType() const { return device::kTypeKeyboard; }
+
+void CTarvolenKeyboardDevice::SetSelection(int32_t index) {
+  CTarvolenUSBDevice::SetSelection(index);
+  IKeyAssignPanel* panel = GetKeyPanel();
+  if (panel == nullptr) return;
+  if (index < 0 || index >= static_cast<int>(WorkingKeys().size())) {
+    panel->HidePanel();
+    return;
+  }
+  // The macro list follows the library as the page last loaded it.
+  panel->FillMacroList(MacroNames());
+  panel->LoadKey(WorkingKeys()[static_cast<size_t>(index)]);
+}
+
+int32_t CTarvolenKeyboardDevice::SetKeyAssignment(const data::KeyEntry& key) {
+  std::vector<data::KeyEntry> keys = WorkingKeys();
+  auto entry = std::find_if(keys.begin(), keys.end(),
+                            [&key](const data::KeyEntry& e) { return e.index == key.index; });
+  if (entry == keys.end()) return 0;
+  entry->current = key.current;
+  SetWorkingKeys(keys);
+  RefreshKeyCaptions();
+  return WriteKeyAssignments(WorkingKeys());
 }
 
 void CTarvolenKeyboardDevice::SetKindOrdinal(int32_t ordinal) {

@@ -65,6 +65,10 @@ class CTarvolenKeyboardDevice : public CTarvolenUSBDevice {
   // keyboard's macro memory is not known, n > 0 when the block is n events too long.
   int32_t UploadMacros(const std::vector<int>& macroSlots) override;
   int32_t UploadMacros() { return UploadMacros(CollectMacroSlots()); }
+  // Selecting a key shows the key assignment editor with the key's assignments.
+  void SetSelection(int32_t index) override;
+  // The editor's result: working key table, captions, then the key table to the keyboard.
+  int32_t SetKeyAssignment(const data::KeyEntry& key) override;
   // Custom per-key lighting (mode 21).
   int32_t SendCustomKeyMask();
   int32_t SetCustomKey(int ledIndex);
@@ -117,6 +121,9 @@ class CTarvolenKeyboardDevice : public CTarvolenUSBDevice {
   const data::ModeList& Modes() const { return modes_; }
   const std::vector<std::string>& MacroNames() const { return macroNames_; }
   const std::vector<data::CustomKeyColor>& CustomColors() const { return customColors_; }
+
+ protected:
+  int32_t PageDeviceType() const override;
 
  private:
   // Mode-change set-up: in the custom mode the group's per-key colours are loaded and the

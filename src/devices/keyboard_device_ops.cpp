@@ -513,6 +513,7 @@ std::string CTarvolenKeyboardDevice::GetProfileName() const {
 }
 
 void CTarvolenKeyboardDevice::SaveProfileData() {
+  profile_.SetKeyList(workingKeys_);
   profile_.SaveCurrentObject();
 }
 

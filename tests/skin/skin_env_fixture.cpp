@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "devices/device_controls.h"
+#include "editors/editor_controls.h"
 #include "ui/control_factory.h"
 #include "ui/qt/qt_loop.h"
 
@@ -16,6 +17,7 @@ class SkinEnvironment : public ::testing::Environment {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ui::qt::EnsureApplication();
     devices::RegisterDeviceControls(*ui::CControlFactory::GetInstance());
+    editors::RegisterEditorControls(*ui::CControlFactory::GetInstance());
   }
 };
 

@@ -29,18 +29,26 @@ namespace fs = std::filesystem;
 
 const std::string kSkin = std::string(PELKA_SOURCE_DIR) + "/resources/skin/";
 
-// The custom classes as the main window's builder callback creates them.
-ui::CControlUI* CreateSkinControl(std::string_view className) {
-  if (ui::CControlUI* control = devices::CreateDeviceControl(className)) return control;
-  if (ui::EqualsNoCase(className, "DeviceOption")) return new shell::CDeviceOptionUI();
-  if (ui::EqualsNoCase(className, "Menu")) return new ui::CVerticalLayoutUI();  // the menu window's body
-  return nullptr;
-}
+ui::CControlUI* CreateSkinControl(std::string_view className);
 
 class SkinCallback : public ui::IDialogBuilderCallback {
  public:
   ui::CControlUI* CreateControl(std::string_view className) override { return CreateSkinControl(className); }
 };
+
+// The custom classes as the main window's builder callback creates them, and the editor panels
+// built from their own layouts.
+ui::CControlUI* CreateSkinControl(std::string_view className) {
+  if (ui::CControlUI* control = devices::CreateDeviceControl(className)) return control;
+  if (ui::EqualsNoCase(className, "KeySetControlUI")) {
+    SkinCallback callback;
+    ui::CDialogBuilder builder;
+    return builder.Create("XML/CustomControlXML/KeySetControl.xml", &callback);
+  }
+  if (ui::EqualsNoCase(className, "DeviceOption")) return new shell::CDeviceOptionUI();
+  if (ui::EqualsNoCase(className, "Menu")) return new ui::CVerticalLayoutUI();  // the menu window's body
+  return nullptr;
+}
 
 class MainWindow : public ui::WindowImplBase {
  public:
@@ -244,13 +252,33 @@ TEST_F(SkinTest, KeyboardAndMousePagesCarryTheirSettingsControls) {
   std::unique_ptr<ui::CControlUI> keyboard(Build("XML/DeviceXml/keyboarddevice.xml", &manager));
   ASSERT_TRUE(keyboard);
   ExpectBindings(keyboard.get(), "keyboarddevice.xml", {
-      {"MacroControlItem", "HorizontalLayout"}, {"KeySetControlItem", "HorizontalLayout"},
+      {"MacroControlItem", "HorizontalLayout"}, {"KeySetControlItem", "KeySetControlUI"},
       {"polling_rate_option_0", "Option"}, {"polling_rate_option_3", "Option"}, {"winlockflag_option", "CheckBox"},
       {"wflag_option", "CheckBox"}, {"6flag_option", "CheckBox"}, {"repeat_rate_slider", "Slider"},
       {"repeat_delay_check_0", "Option"}, {"repeat_delay_check_3", "Option"}, {"repeat_delay_time_label1", "Label"},
       {"repeat_input_richedit", "RichEdit"}, {"reset_repeat_btn", "Button"}, {"default_btn", "Button"},
       {"windowdeviceset_0", "Button"}});
   EXPECT_EQ(Named(keyboard.get(), "polling_rate_option_4"), nullptr);
+  // The key assignment editor's controls, built from its own layout into the page.
+  ExpectBindings(keyboard.get(), "KeySetControl.xml", {
+      {"keyset_layout", "VerticalLayout"}, {"keyset_function_combo", "Combo"},
+      {"function_switch_tablayout", "TabLayout"}, {"key_butt_keydefalut", "Button"},
+      {"key_butt_keysave", "Button"}, {"key_butt_keycancel", "Button"}, {"key_butt_prosave", "Button"},
+      {"keyset_mousekey_combo", "Combo"}, {"keyset_mouseswing_combo", "Combo"},
+      {"keyset_mouseswing_num_edit", "Edit"}, {"keyset_mouseswing_delay_edit", "Edit"},
+      {"keyset_mouseswing_speed_edit", "Edit"}, {"keyset_mousewheel_combo", "Combo"},
+      {"keyset_mousewheel_num_edit", "Edit"}, {"keyset_mousewheel_delay_edit", "Edit"},
+      {"keyset_mousewheel_speed_edit", "Edit"}, {"keyset_mousedpi_combo", "Combo"},
+      {"keyset_mousefire_interval_edit", "Edit"}, {"keyset_mousefire_num_edit", "Edit"},
+      {"keyset_keyboard_text_edit", "Edit"}, {"key_ComBox_check_0", "Option"}, {"key_ComBox_check_4", "Option"},
+      {"keyset_media_combo", "Combo"}, {"keyset_system_combo", "Combo"}, {"keyset_macro_combo", "Combo"},
+      {"keyset_macro_over_combo", "Combo"}, {"keyset_macro_cycle_layout", "HorizontalLayout"},
+      {"keyset_macro_cycle_edit", "Edit"}, {"keyset_gunkey_combo", "Combo"}, {"keyset_combokey_combo", "Combo"}});
+  // One page per category, the category's number as each item's user data.
+  auto* categories = static_cast<ui::CContainerUI*>(Named(keyboard.get(), "keyset_function_combo"));
+  ASSERT_EQ(categories->GetCount(), 11);
+  for (int i = 0; i < 11; ++i) EXPECT_EQ(categories->GetItemAt(i)->GetUserData(), std::to_string(i + 1));
+  EXPECT_EQ(static_cast<ui::CContainerUI*>(Named(keyboard.get(), "function_switch_tablayout"))->GetCount(), 12);
   // The system page is function tab 3, as the keyboard switches to it.
   auto* functions = static_cast<ui::CTabLayoutUI*>(Named(keyboard.get(), "device_function_switch"));
   ASSERT_EQ(functions->GetCount(), 4);
@@ -261,7 +289,7 @@ TEST_F(SkinTest, KeyboardAndMousePagesCarryTheirSettingsControls) {
   ASSERT_TRUE(mouse);
   ExpectBindings(mouse.get(), "mousedevice.xml", {
       {"mouse_device_seting_layout", "TarvolenMouseDevice"}, {"logo", "DeviceKeyButton"},
-      {"MacroControlItem", "HorizontalLayout"}, {"KeySetControlItem", "HorizontalLayout"},
+      {"MacroControlItem", "HorizontalLayout"}, {"KeySetControlItem", "KeySetControlUI"},
       {"ShootControlItem", "HorizontalLayout"}, {"device_tishi_info", "Label"},
       {"pointer_speed_slider", "Slider"}, {"pointer_precision_check", "CheckBox"}, {"scrolls_page_check", "CheckBox"},
       {"scroll_speed_slider", "Slider"}, {"double_click_slider", "Slider"}, {"windowdeviceset_1", "Button"},

@@ -10,6 +10,7 @@ from xml.sax.saxutils import quoteattr
 
 SKIN = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 OUT = os.path.join(SKIN, "XML", "DeviceXml")
+PANELS = os.path.join(SKIN, "XML", "CustomControlXML")
 
 # Colours (kept in step with tools/draw_skin.cpp).
 TEXT = "#FFE9ECF2"
@@ -100,8 +101,25 @@ def card(name, body, width=None, inset="16,12,16,12", childpadding=8, height=Non
               bkimage="file='common/card.png' corner='10,10,10,10'", **extra), "\n".join(body))
 
 
+# Editor panels the main window builds from a layout of their own (its composite classes): the
+# page names the class, the panel layout file holds the controls.
+COMPOSITE_PANELS = {
+    "KeySetControlItem": ("KeySetControlUI", "KeySetControl.xml"),
+    "LightControlItem": ("LightSetControlUI", "LightControl.xml"),
+    "MacroControlItem": ("MacroSetControlUI", "MacroControl.xml"),
+    "ShootControlItem": ("ShootKeySetControlUI", "ShootControl.xml"),
+    "Voice6533ControlItem": ("Voice6533SetControlUI", "Voice6533Control.xml"),
+    "MagicControlItem": ("MagicSetControlUI", "MagicControl.xml"),
+    "VirtualSetControlItem": ("VirtualSetControlUI", "VirtualSet.xml"),
+}
+
+
 def placeholder(name, note):
-    """An editor panel that a later layout fills; a named, empty card."""
+    """An editor panel: its composite element once the panel's layout exists, else a named,
+    empty card that a later layout fills."""
+    composite = COMPOSITE_PANELS.get(name)
+    if composite and os.path.exists(os.path.join(PANELS, composite[1])):
+        return "<!-- %s -->\n<%s %s />" % (note, composite[0], attrs(name=name))
     return "<!-- %s -->\n<HorizontalLayout %s />" % (note, attrs(
         name=name, bkimage="file='common/card.png' corner='10,10,10,10'"))
 
@@ -118,6 +136,23 @@ def edit(name, width, text="", **extra):
         hotimage=sprite("common/field.png", 32, 32, 1, "7,7,7,7"),
         focusedimage=sprite("common/field.png", 32, 32, 2, "7,7,7,7"),
         disabledimage=sprite("common/field.png", 32, 32, 3, "7,7,7,7"), **extra)
+
+
+def combo(name, width, items=(), **extra):
+    """A drop list; items are (language key, user data or None)."""
+    rows = "\n".join("<ListLabelElement %s />" % attrs(text=text, resourcetext="true", userdata=data)
+                     for text, data in items)
+    return "<Combo %s>%s</Combo>" % (attrs(
+        name=name, width=width, height=28, font=8, textcolor=TEXT, textpadding="10,0,26,0",
+        itemtextcolor=KEY_TEXT, itemhotbkcolor="#FF2A2F3A", itemselectedbkcolor="#FF2F3D5C",
+        itemselectedtextcolor="#FFFFFFFF", itembkcolor="#FF1C1F26", itemtextpadding="10,0,0,0",
+        dropbkcolor="#FF1C1F26", dropbordercolor="#FF2A2F3A", visibleitems=8,
+        normalimage=sprite("common/field.png", 32, 32, 0, "7,7,7,7"),
+        hotimage=sprite("common/field.png", 32, 32, 1, "7,7,7,7"),
+        pushedimage=sprite("common/field.png", 32, 32, 2, "7,7,7,7"),
+        disabledimage=sprite("common/field.png", 32, 32, 3, "7,7,7,7"),
+        foreimage=sprite("common/chevron.png", 12, 12, 0, dest="%d,8,%d,20" % (width - 20, width - 8)),
+        **extra), ("\n" + rows + "\n") if rows else "")
 
 
 def key_button(name, light, x, y, w, h, text="", visible=True, font=9, tip=None):
@@ -600,7 +635,102 @@ def headset_page():
                      "file='dev/headset_body.png' dest='20,40,280,248'")
 
 
+# ---------------------------------------------------------------------------- key assignment editor
+
+KEY_CATEGORIES = [  # (language key, category number = page of function_switch_tablayout)
+    ("keyset_cat_mouse", 1), ("keyset_cat_swing", 2), ("keyset_cat_wheel", 3), ("keyset_cat_dpi", 4),
+    ("keyset_cat_fire", 5), ("keyset_cat_key", 6), ("keyset_cat_media", 7), ("keyset_cat_system", 8),
+    ("keyset_cat_macro", 9), ("keyset_cat_gun", 10), ("keyset_cat_combo", 11),
+]
+
+
+def field_row(items):
+    """Label and control pairs on one line."""
+    body = []
+    for text, control in items:
+        body.append(label(text, 62, height=28, font=8, color=MUTED, align="right", textpadding="0,0,8,0"))
+        body.append(control)
+    return row(body, height=28, childpadding=4)
+
+
+def key_set_page(name, rows):
+    return "<VerticalLayout %s>\n%s\n</VerticalLayout>" % (attrs(name=name, childpadding=8), "\n".join(rows))
+
+
+def key_set_control():
+    """The key assignment editor: category, the category's fields, the four buttons. Fits the
+    keyboard page's room (536 x 198 at 96 DPI); the table lists (mouse buttons, DPI, media,
+    system, shortcuts) are filled by the program in table order."""
+    number = lambda name, width=70: edit(name, width, numberonly="true", maxchar=3)
+    swing = [("mouse_key_left_Swing", None), ("mouse_key_right_Swing", None)]
+    wheel = [("mouse_key_up_Swing", None), ("mouse_key_down_Swing", None)]
+    modes = [("keyset_macro_mode_%d" % i, None) for i in range(5)]
+    guns = [("gun_%d_txt" % i, None) for i in range(1, 5)]
+    modifiers = ["keyset_mod_none", "keyset_mod_ctrl", "keyset_mod_shift", "keyset_mod_alt", "keyset_mod_win"]
+    pages = [
+        "<Control name=\"keyset_page_none\" />",
+        key_set_page("keyset_page_mouse", [field_row([("keyset_button_text", combo("keyset_mousekey_combo", 200))])]),
+        key_set_page("keyset_page_swing", [
+            field_row([("keyset_direction_text", combo("keyset_mouseswing_combo", 130, swing)),
+                       ("keyset_count_text", number("keyset_mouseswing_num_edit"))]),
+            field_row([("keyset_delay_text", number("keyset_mouseswing_delay_edit")),
+                       ("keyset_speed_text", number("keyset_mouseswing_speed_edit"))])]),
+        key_set_page("keyset_page_wheel", [
+            field_row([("keyset_direction_text", combo("keyset_mousewheel_combo", 130, wheel)),
+                       ("keyset_count_text", number("keyset_mousewheel_num_edit"))]),
+            field_row([("keyset_delay_text", number("keyset_mousewheel_delay_edit")),
+                       ("keyset_speed_text", number("keyset_mousewheel_speed_edit"))])]),
+        key_set_page("keyset_page_dpi", [field_row([("keyset_dpi_text", combo("keyset_mousedpi_combo", 200))])]),
+        key_set_page("keyset_page_fire", [
+            field_row([("keyset_interval_text", number("keyset_mousefire_interval_edit")),
+                       ("keyset_count_text", number("keyset_mousefire_num_edit"))])]),
+        key_set_page("keyset_page_key", [
+            field_row([("keyset_key_text", edit("keyset_keyboard_text_edit", 200, readonly="true",
+                                                tooltip="keyset_key_tip", resourcetext="true"))]),
+            row([label("keyset_modifier_text", 62, height=22, font=8, color=MUTED, align="right",
+                       textpadding="0,0,8,0")] +
+                [radio("key_ComBox_check_%d" % i, text, 70, "key_ComBox_check_group") for i, text in enumerate(modifiers)],
+                childpadding=4)]),
+        key_set_page("keyset_page_media", [field_row([("keyset_media_text", combo("keyset_media_combo", 200))])]),
+        key_set_page("keyset_page_system", [field_row([("keyset_system_text", combo("keyset_system_combo", 200))])]),
+        key_set_page("keyset_page_macro", [
+            field_row([("keyset_macro_text", combo("keyset_macro_combo", 150)),
+                       ("keyset_repeat_text", combo("keyset_macro_over_combo", 170, modes))]),
+            "<HorizontalLayout %s>\n%s\n</HorizontalLayout>" % (
+                attrs(name="keyset_macro_cycle_layout", height=28, visible="false"),
+                field_row([("keyset_macro_cycle_text", number("keyset_macro_cycle_edit"))]))]),
+        key_set_page("keyset_page_gun", [field_row([("keyset_gun_text", combo("keyset_gunkey_combo", 150, guns))])]),
+        key_set_page("keyset_page_combo", [field_row([("keyset_combo_text", combo("keyset_combokey_combo", 200))])]),
+    ]
+    body = "\n".join([
+        row([heading("keyset_function_text", 62), combo("keyset_function_combo", 180, KEY_CATEGORIES)],
+            height=28, childpadding=4),
+        "<TabLayout %s>\n%s\n</TabLayout>" % (attrs(name="function_switch_tablayout", height=64, selectedid=0),
+                                                "\n".join(pages)),
+        "<Control />",
+        row([button("key_butt_keydefalut", "keyset_default_text", 96),
+             "<Control />",
+             button("key_butt_keycancel", "keyset_cancel_text", 86, enabled="false"),
+             button("key_butt_keysave", "keyset_apply_text", 86, enabled="false"),
+             button("key_butt_prosave", "keyset_save_text", 120, kind="primary", enabled="false")],
+            height=30, childpadding=8),
+    ])
+    layout = card("keyset_layout", [body], inset="14,10,14,10", childpadding=8)
+    return "\n".join([
+        '<?xml version="1.0" encoding="utf-8"?>',
+        "<!-- Key assignment editor (the page's KeySetControlUI element is built from this file).",
+        "     Generated by tools/make_pages.py. -->",
+        "<KeySetControl>",
+        layout,
+        "</KeySetControl>",
+        "",
+    ])
+
+
 def main():
+    os.makedirs(PANELS, exist_ok=True)
+    with open(os.path.join(PANELS, "KeySetControl.xml"), "w", encoding="utf-8") as f:
+        f.write(key_set_control())
     os.makedirs(OUT, exist_ok=True)
     pages = {
         "keyboarddevice.xml": keyboard_page(),

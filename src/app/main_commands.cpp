@@ -1,0 +1,85 @@
+#include "app/main_commands.h"
+
+#include "app/main_wnd.h"
+#include "devices/device_object.h"
+#include "shell/msg_wnd.h"
+#include "ui/control.h"
+#include "ui/resource_manager.h"
+
+namespace app {
+namespace {
+
+constexpr char kMacroUploadFailed[] = "message_text_7";
+constexpr char kMacroOverflow[] = "message_text_16";
+constexpr char kNumberMark[] = "%d";
+constexpr int kUploadDone = 0;
+constexpr int kUploadMemoryUnknown = -1;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Table
+
+void CommandTable::Add(ui::NotifyType type, std::string name, Command command) {
+  entries_.push_back(Entry{type, std::move(name), false, std::move(command)});
+}
+
+void CommandTable::AddNumbered(ui::NotifyType type, std::string prefix, Command command) {
+  entries_.push_back(Entry{type, std::move(prefix), true, std::move(command)});
+}
+
+bool CommandTable::Dispatch(CMainWnd& wnd, ui::TNotifyUI& msg,
+                            devices::CTarvolenUSBDevice* device) const {
+  if (msg.pSender == nullptr) return false;
+  const std::string& name = msg.pSender->GetName();
+  for (const Entry& entry : entries_) {
+    if (!msg.Is(entry.type)) continue;
+    int number = -1;
+    if (entry.numbered ? !IsNumberedName(name, entry.name, &number) : name != entry.name) continue;
+    CommandContext context{wnd, msg, device, number};
+    entry.command(context);
+    return true;
+  }
+  return false;
+}
+
+MainCommands::MainCommands() { AddKeyAssignCommands(table_); }
+
+bool MainCommands::OnNotify(CMainWnd& wnd, ui::TNotifyUI& msg,
+                            devices::CTarvolenUSBDevice* device) {
+  return table_.Dispatch(wnd, msg, device);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shared operations
+
+int ShowMainMessage(CMainWnd& wnd, const std::string& text, bool textIsKey, int buttons) {
+  return shell::ShowMessageBox(wnd.GetHWND(), std::string(), text, wnd.ChosenDpi(), textIsKey,
+                               buttons);
+}
+
+std::string MacroOverflowText(int count) {
+  // The language text is data: the number is put in its place, the text is never a format.
+  std::string text = ui::CResourceManager::GetInstance()->GetText(kMacroOverflow);
+  const size_t mark = text.find(kNumberMark);
+  const std::string number = std::to_string(count);
+  if (mark == std::string::npos) return text + " " + number;
+  return text.replace(mark, sizeof(kNumberMark) - 1, number);
+}
+
+bool UploadMacrosWithReport(CMainWnd& wnd, devices::CTarvolenUSBDevice* device) {
+  if (device == nullptr) return true;
+  const int32_t result = device->UploadMacros(device->CollectMacroSlots());
+  if (result != kUploadDone && result != kUploadMemoryUnknown) {
+    ShowMainMessage(wnd, MacroOverflowText(result), false, shell::kMessageOk);
+    return false;
+  }
+  if (result == kUploadMemoryUnknown) {
+    ShowMainMessage(wnd, kMacroUploadFailed, true, shell::kMessageOk);
+  }
+  device->WriteProfileKeyTable(0);
+  device->SaveProfileData();
+  return true;
+}
+
+}  // namespace app

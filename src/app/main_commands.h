@@ -1,0 +1,80 @@
+// The main window's named commands: one table from (notification type, control name) to the
+// command, which each editor's group of commands extends as the editor joins the program
+// (AddKeyAssignCommands, ...). The table is the main window's handler for the command and key
+// assignment subsystems (main_parts.h).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/main_parts.h"
+#include "ui/notify.h"
+
+namespace devices {
+class CTarvolenUSBDevice;
+}
+
+namespace app {
+
+class CMainWnd;
+
+// What a command is given: the window, the notification, the current device (nullptr when no
+// device page is shown) and, for a numbered family ("key_" n), the number.
+struct CommandContext {
+  CMainWnd& wnd;
+  ui::TNotifyUI& msg;
+  devices::CTarvolenUSBDevice* device;
+  int number = -1;
+};
+using Command = std::function<void(CommandContext& context)>;
+
+class CommandTable {
+ public:
+  // The command for notifications of `type` from the control named `name`.
+  void Add(ui::NotifyType type, std::string name, Command command);
+  // The same for every control named `prefix` + a decimal number.
+  void AddNumbered(ui::NotifyType type, std::string prefix, Command command);
+  // Runs the matching command; false when none matches.
+  bool Dispatch(CMainWnd& wnd, ui::TNotifyUI& msg, devices::CTarvolenUSBDevice* device) const;
+  size_t Size() const { return entries_.size(); }
+
+ private:
+  struct Entry {
+    ui::NotifyType type;
+    std::string name;
+    bool numbered;
+    Command command;
+  };
+  std::vector<Entry> entries_;
+};
+
+class MainCommands : public IMainWindowPart {
+ public:
+  // The table with every command group of the program.
+  MainCommands();
+  CommandTable& Table() { return table_; }
+  bool OnNotify(CMainWnd& wnd, ui::TNotifyUI& msg, devices::CTarvolenUSBDevice* device) override;
+
+ private:
+  CommandTable table_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Operations several commands share.
+
+// Shows the message window over the main window at its DPI: `text` is a language key when
+// textIsKey, else shown as it is. 1 for OK, 0 for Cancel.
+int ShowMainMessage(CMainWnd& wnd, const std::string& text, bool textIsKey, int buttons);
+// The translated "message_text_16" with the number put in place of its "%d".
+std::string MacroOverflowText(int count);
+// Lists the macros the device's keys use and uploads them. A result other than 0 and -1 shows
+// the "message_text_16" text with that number and stops (false). -1 shows "message_text_7" and
+// goes on. Then the profile's key table is written and the profile saved (true). Without a
+// device nothing is done (true).
+bool UploadMacrosWithReport(CMainWnd& wnd, devices::CTarvolenUSBDevice* device);
+
+// The command groups.
+void AddKeyAssignCommands(CommandTable& table);
+
+}  // namespace app

@@ -1,0 +1,45 @@
+// What a device object needs of the editor panels on its page. The panel classes live with the
+// editors (above this library), so a device reaches them only through these interfaces; the
+// panels implement them and the device finds them among its page's controls (FindPagePanel).
+// The lighting panel's link is ILightControlPanel (light_panel_link.h); the profile and macro
+// panels get theirs here as they join the pages.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "data/profile_records.h"
+#include "ui/container.h"
+#include "ui/message_loop.h"
+
+namespace devices {
+
+// The key assignment editor of a keyboard or mouse page.
+class IKeyAssignPanel {
+ public:
+  virtual ~IKeyAssignPanel() = default;
+  // Page initialisation: looks up the panel's controls, offers the categories the device type
+  // supports, remembers the main window and hides the editor until a key is selected.
+  virtual void InitPanel(int deviceType, ui::WindowHandle mainWindow) = 0;
+  // The macro names of the library, in library order (the numbers macro assignments carry).
+  virtual void FillMacroList(const std::vector<std::string>& names) = 0;
+  // Shows the editor for the selected key with its current assignment.
+  virtual void LoadKey(const data::KeyEntry& key) = 0;
+  // Hides the editor (no key selected, the device changed its key table).
+  virtual void HidePanel() = 0;
+};
+
+// The first control of `root`'s subtree (root included) that implements T, or nullptr.
+template <typename T>
+T* FindPagePanel(ui::CControlUI* root) {
+  if (root == nullptr) return nullptr;
+  if (T* panel = dynamic_cast<T*>(root)) return panel;
+  auto* container = dynamic_cast<ui::CContainerUI*>(root);
+  if (container == nullptr) return nullptr;
+  for (int i = 0; i < container->GetCount(); ++i) {
+    if (T* panel = FindPagePanel<T>(container->GetItemAt(i))) return panel;
+  }
+  return nullptr;
+}
+
+}  // namespace devices

@@ -1,0 +1,13 @@
+#include "editors/editor_controls.h"
+
+#include "editors/key_set_control.h"
+#include "ui/control_factory.h"
+
+namespace editors {
+
+void RegisterEditorControls(ui::CControlFactory& factory) {
+  factory.RegistControl("CKeySetControlUI", CreateKeySetControl);
+  factory.RegistControl("KeySetControl", CreateKeySetControl);
+}
+
+}  // namespace editors
