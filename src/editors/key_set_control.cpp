@@ -250,7 +250,12 @@ void CKeySetControlUI::HidePanel() {
   if (layout_) layout_->SetVisible(false);
 }
 
-void CKeySetControlUI::ShowDefault() { Show(key_.defaults); }
+void CKeySetControlUI::ShowDefault() {
+  // The default becomes the assignment the fields are built on: a keyboard key takes its usage
+  // from the current assignment, so showing the default alone would build "no key".
+  key_.current = key_.defaults;
+  Show(key_.current);
+}
 
 void CKeySetControlUI::ShowCurrent() { Show(key_.current); }
 

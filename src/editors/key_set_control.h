@@ -68,6 +68,7 @@ class CKeySetControlUI : public ui::CHorizontalLayoutUI, public devices::IKeyAss
   void RemoveMacroName(int index);
   void RenameMacroName(int index, const std::string& name);
 
+  // Shows the key's default, which becomes the current assignment (the fields build it).
   void ShowDefault();
   void ShowCurrent();
   // The assignment the key had when it was loaded or last saved: KeepEdit makes the current one

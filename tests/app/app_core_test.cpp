@@ -138,7 +138,10 @@ TEST(AppControlTableTest, MatchesWithoutCaseAndBuildsCompositeFiles) {
   EXPECT_EQ(composite->GetName(), "virtual_set_root");
   // A composite whose file is missing, a class not yet in the program, and a foreign name.
   EXPECT_EQ(app::CreateMainControl("KeySetControlUI", nullptr), nullptr);
-  EXPECT_EQ(app::CreateMainControl("keysetcontrol", nullptr), nullptr);
+  EXPECT_EQ(app::CreateMainControl("shootcontrol", nullptr), nullptr);
+  std::unique_ptr<ui::CControlUI> editor(app::CreateMainControl("keysetcontrol", nullptr));
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->GetClass(), "KeySetControlUI");
   EXPECT_EQ(app::CreateMainControl("Button", nullptr), nullptr);
   EXPECT_EQ(app::MainControlTable().size(), 26u);
 }

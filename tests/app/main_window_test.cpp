@@ -169,7 +169,9 @@ TEST_F(MainWindowTest, SubsystemsReceiveTheirNotificationsAndMessages) {
   button->SetName("device_add_btn");
   dynamic_cast<ui::CContainerUI*>(Find("root"))->Add(button);
   EXPECT_EQ(backend.Click(*wnd, "device_add_btn"), ui::actions::Result::kOk);
-  EXPECT_EQ(commands->notes, (std::vector<std::string>{"click:device_add_btn"}));
+  // The press gives the button the focus, then the click: both reach the owner of the name.
+  EXPECT_EQ(commands->notes,
+            (std::vector<std::string>{"setfocus:device_add_btn", "click:device_add_btn"}));
   wnd->SendMessage(messages.command, 1, 2);
   EXPECT_EQ(commands->messages, (std::vector<uint32_t>{messages.command}));
   // The hook subsystem sees window messages only while the window is awake.
