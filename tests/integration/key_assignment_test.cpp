@@ -1,0 +1,224 @@
+// Key assignment end to end: a key of the keyboard's picture is chosen, its new function is
+// picked in the key assignment editor (a key captured through the capture path, a media key, a
+// macro) and the simulated keyboard's key table, the page's captions and the profile file follow.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <json/writer.h>
+
+#include "plat/json_file.h"
+#include "program_harness.h"
+
+namespace {
+
+using itest::Harness;
+
+// The mouse page is built first: the keyboard page's controls of the same names come second.
+constexpr int kKeyboard = 1;
+constexpr char kEsc[] = "200029";  // Esc's factory code: keyboard key, usage 0x29
+
+std::string Line(const Json::Value& request) {
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  return Json::writeString(builder, request);
+}
+
+std::string KeyboardFolder(const Harness& h) {
+  return (std::filesystem::path(h.folder().path()) / "data" / "PELKA RT-519XN Device" / "keyboard")
+      .string();
+}
+
+class KeyAssignmentTest : public ::testing::Test {
+ protected:
+  void Start() {
+    ASSERT_TRUE(h.StartProgram());
+    ASSERT_TRUE(h.StartSimulator({"keyboard@kb1"}));
+    ASSERT_TRUE(h.WaitDevice("keyboard", "selected", true));
+    ASSERT_TRUE(WaitTooltip("Esc\nEsc"));
+    escSlot = SlotHolding(kEsc);
+    ASSERT_GE(escSlot, 0) << KeyTable();
+    // The key assignment tab, then Esc on the picture.
+    ASSERT_TRUE(Do("click", "key_Op_tab"));
+    ASSERT_TRUE(Do("click", "key_0"));
+    ASSERT_TRUE(WaitAttr("keyset_layout", "visible", true));
+  }
+
+  Json::Value Request(const std::string& op, const std::string& name) {
+    Json::Value request(Json::objectValue);
+    request["op"] = op;
+    request["name"] = name;
+    request["index"] = kKeyboard;
+    return request;
+  }
+  bool Do(const std::string& op, const std::string& name) {
+    const Json::Value answer = h.Call(Line(Request(op, name)));
+    EXPECT_TRUE(answer["ok"].asBool()) << op << " " << name << ": " << answer.toStyledString();
+    return answer["ok"].asBool();
+  }
+  bool Select(const std::string& name, int item) {
+    Json::Value request = Request("select", name);
+    request["item"] = item;
+    const Json::Value answer = h.Call(Line(request));
+    EXPECT_TRUE(answer["ok"].asBool()) << name << " " << item << ": " << answer.toStyledString();
+    return answer["ok"].asBool();
+  }
+  Json::Value Get(const std::string& name) { return h.Call(Line(Request("get", name))); }
+  // The category item of the keyboard's function list (items are in category order, those the
+  // keyboard does not offer hidden in their place).
+  bool ChooseCategory(int category) { return Select("keyset_function_combo", category - 1); }
+  bool PressKey(int scanCode, bool extended) {
+    for (bool down : {true, false}) {
+      Json::Value key(Json::objectValue);
+      key["op"] = "key";
+      key["scancode"] = scanCode;
+      key["extended"] = extended;
+      key["down"] = down;
+      const Json::Value answer = h.Call(Line(key));
+      if (!answer["ok"].asBool()) {
+        ADD_FAILURE() << answer.toStyledString();
+        return false;
+      }
+    }
+    return true;
+  }
+  bool WaitAttr(const std::string& name, const std::string& attr, const Json::Value& value) {
+    Json::Value wait = Request("wait", name);
+    wait["attr"] = attr;
+    wait["equals"] = value;
+    wait["timeout_ms"] = 8000;
+    const Json::Value answer = h.Call(Line(wait));
+    EXPECT_TRUE(answer["ok"].asBool()) << name << " " << attr << ": " << Get(name).toStyledString();
+    return answer["ok"].asBool();
+  }
+  bool WaitTooltip(const std::string& tooltip) {
+    Json::Value wait = Request("wait", "key_0");
+    wait["attr"] = "tooltip";
+    wait["equals"] = tooltip;
+    wait["timeout_ms"] = 10000;
+    const Json::Value answer = h.Call(Line(wait));
+    EXPECT_TRUE(answer["ok"].asBool()) << tooltip << ": " << Get("key_0")["tooltip"].asString();
+    return answer["ok"].asBool();
+  }
+
+  std::string KeyTable() {
+    std::string line;
+    if (!h.simulator().WriteLine("dump kb1") || !h.simulator().ReadLine(&line, 10000)) return {};
+    return plat::ParseJson(line)["key_table"].asString();
+  }
+  int SlotHolding(const std::string& code) {
+    const std::string table = KeyTable();
+    for (size_t slot = 0; 6 * slot + 6 <= table.size(); ++slot) {
+      if (table.compare(6 * slot, 6, code) == 0) return static_cast<int>(slot);
+    }
+    return -1;
+  }
+  // Waits (bounded) until the keyboard's slot of Esc holds `code` (six hex digits).
+  bool WaitEscSlot(const std::string& code) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    std::string table;
+    while (std::chrono::steady_clock::now() < deadline) {
+      table = KeyTable();
+      if (table.size() >= 6u * escSlot + 6 && table.compare(6 * escSlot, 6, code) == 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ADD_FAILURE() << "slot " << escSlot << " never held " << code << ": "
+                  << table.substr(6 * escSlot, 6);
+    return false;
+  }
+  // What the profile file stores for key 0.
+  int64_t StoredEsc() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(KeyboardFolder(h), error)) {
+      if (entry.path().extension() != ".Json") continue;
+      const Json::Value document = plat::ReadJsonFile(entry.path().string());
+      const Json::Value& keys =
+          plat::JsonMember(plat::JsonElement(plat::JsonMember(document, "Device"), 0), "KeyList");
+      return plat::JsonInt(plat::JsonMember(plat::JsonElement(keys, 0), "Assignment"), -1);
+    }
+    return -1;
+  }
+  bool WaitStoredEsc(int64_t value) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (StoredEsc() == value) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ADD_FAILURE() << "the profile stores " << StoredEsc() << " for Esc, not " << value;
+    return false;
+  }
+
+  Harness h;
+  int escSlot = -1;
+};
+
+TEST_F(KeyAssignmentTest, CapturedKeyIsWrittenSavedAndDefaultAndCancelRestore) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  // The keyboard offers neither DPI nor gun keys.
+  const Json::Value categories = Get("keyset_function_combo");
+  ASSERT_EQ(categories["items"].size(), 11u) << categories.toStyledString();
+
+  // Keyboard key: the key box takes the next key pressed, here A.
+  ASSERT_TRUE(ChooseCategory(6));
+  ASSERT_TRUE(Do("focus", "keyset_keyboard_text_edit"));
+  ASSERT_TRUE(PressKey(0x1E, false));
+  ASSERT_TRUE(WaitEscSlot("200004"));
+  EXPECT_TRUE(WaitTooltip("Esc\nA"));
+  EXPECT_EQ(Get("keyset_keyboard_text_edit")["text"].asString(), "A");
+  EXPECT_TRUE(Get("key_butt_prosave")["enabled"].asBool());
+  // The captured key stays the program's own: the capture ends with the box's focus.
+  ASSERT_TRUE(Do("blur", "keyset_keyboard_text_edit"));
+  Json::Value key(Json::objectValue);
+  key["op"] = "key";
+  key["scancode"] = 0x30;
+  key["extended"] = false;
+  key["down"] = true;
+  EXPECT_FALSE(h.Call(Line(key))["ok"].asBool());
+
+  // Saved to the device: the profile file keeps it and the buttons rest.
+  ASSERT_TRUE(Do("click", "key_butt_prosave"));
+  EXPECT_TRUE(WaitStoredEsc(0x200004));
+  EXPECT_TRUE(WaitAttr("key_butt_prosave", "enabled", false));
+
+  // Default: Esc again, on the keyboard and in the profile.
+  ASSERT_TRUE(Do("click", "key_butt_keydefalut"));
+  ASSERT_TRUE(WaitEscSlot(kEsc));
+  EXPECT_TRUE(WaitTooltip("Esc\nEsc"));
+  EXPECT_TRUE(WaitStoredEsc(0x200029));
+
+  // A media key is applied at once; Cancel returns to what the key had.
+  ASSERT_TRUE(ChooseCategory(7));
+  ASSERT_TRUE(Select("keyset_media_combo", 1));  // play / pause
+  ASSERT_TRUE(WaitEscSlot("30cd00"));
+  EXPECT_NE(Get("key_0")["tooltip"].asString(), "Esc\nEsc");
+  ASSERT_TRUE(Do("click", "key_butt_keycancel"));
+  ASSERT_TRUE(WaitEscSlot(kEsc));
+  EXPECT_TRUE(WaitTooltip("Esc\nEsc"));
+  EXPECT_EQ(StoredEsc(), 0x200029);
+}
+
+TEST_F(KeyAssignmentTest, MacroMissingFromTheLibraryIsWrittenAsTheKeysDefault) {
+  // One macro in the keyboard's library before the program starts.
+  std::filesystem::create_directories(KeyboardFolder(h));
+  const std::string library = KeyboardFolder(h) + "/macro.config";
+  std::ofstream(library) << R"({"MacroInfo":[{"MacroName":"Build order","Guid":"m1"}]})";
+  ASSERT_NO_FATAL_FAILURE(Start());
+
+  ASSERT_TRUE(ChooseCategory(9));
+  const Json::Value macros = Get("keyset_macro_combo");
+  ASSERT_EQ(macros["items"].size(), 1u) << macros.toStyledString();
+  ASSERT_TRUE(Select("keyset_macro_combo", 0));
+  ASSERT_TRUE(WaitEscSlot("700000"));
+  EXPECT_TRUE(WaitTooltip("Esc\nBuild order"));
+
+  // The library loses the macro: the next write gives the key its default instead.
+  std::filesystem::remove(library);
+  ASSERT_TRUE(Select("keyset_macro_over_combo", 1));
+  EXPECT_TRUE(WaitEscSlot(kEsc));
+}
+
+}  // namespace
