@@ -55,7 +55,7 @@ void SelectKey(CommandContext& c) {
 }
 
 void StartKeyCapture(CommandContext& c) {
-  CMainWnd& wnd = c.wnd;
+  CMainWnd& wnd = *c.wnd;
   wnd.SetKeyCaptureSink([&wnd](int scanCode, bool extended) {
     devices::CTarvolenUSBDevice* device = wnd.CurrentDevice();
     editors::CKeySetControlUI* panel = PanelOf(device);
@@ -64,7 +64,7 @@ void StartKeyCapture(CommandContext& c) {
   });
 }
 
-void StopKeyCapture(CommandContext& c) { c.wnd.SetKeyCaptureSink(nullptr); }
+void StopKeyCapture(CommandContext& c) { c.wnd->SetKeyCaptureSink(nullptr); }
 
 void ChooseCategory(CommandContext& c) {
   if (editors::CKeySetControlUI* panel = PanelOf(c.device)) panel->OnCategoryChosen();
@@ -100,7 +100,7 @@ void RestoreDefault(CommandContext& c) {
   panel->ShowDefault();
   if (panel->DeviceType() == device::kTypeKeyboard) {
     Apply(c.device);
-    SaveToDevice(c.wnd, c.device);
+    SaveToDevice(*c.wnd, c.device);
   }
   panel->EnableButtons(true);
 }
@@ -114,7 +114,7 @@ void CancelEdit(CommandContext& c) {
   panel->EnableButtons(false);
 }
 
-void SaveCommand(CommandContext& c) { SaveToDevice(c.wnd, c.device); }
+void SaveCommand(CommandContext& c) { SaveToDevice(*c.wnd, c.device); }
 
 }  // namespace
 

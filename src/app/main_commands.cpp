@@ -28,7 +28,7 @@ void CommandTable::AddNumbered(ui::NotifyType type, std::string prefix, Command 
   entries_.push_back(Entry{type, std::move(prefix), true, std::move(command)});
 }
 
-bool CommandTable::Dispatch(CMainWnd& wnd, ui::TNotifyUI& msg,
+bool CommandTable::Dispatch(CMainWnd* wnd, ui::TNotifyUI& msg,
                             devices::CTarvolenUSBDevice* device) const {
   if (msg.pSender == nullptr) return false;
   const std::string& name = msg.pSender->GetName();
@@ -47,16 +47,11 @@ MainCommands::MainCommands() { AddKeyAssignCommands(table_); }
 
 bool MainCommands::OnNotify(CMainWnd& wnd, ui::TNotifyUI& msg,
                             devices::CTarvolenUSBDevice* device) {
-  return table_.Dispatch(wnd, msg, device);
+  return table_.Dispatch(&wnd, msg, device);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Shared operations
-
-int ShowMainMessage(CMainWnd& wnd, const std::string& text, bool textIsKey, int buttons) {
-  return shell::ShowMessageBox(wnd.GetHWND(), std::string(), text, wnd.ChosenDpi(), textIsKey,
-                               buttons);
-}
 
 std::string MacroOverflowText(int count) {
   // The language text is data: the number is put in its place, the text is never a format.
@@ -67,19 +62,24 @@ std::string MacroOverflowText(int count) {
   return text.replace(mark, sizeof(kNumberMark) - 1, number);
 }
 
-bool UploadMacrosWithReport(CMainWnd& wnd, devices::CTarvolenUSBDevice* device) {
+bool UploadMacrosWithReport(ui::WindowHandle owner, int dpi, devices::CTarvolenUSBDevice* device) {
   if (device == nullptr) return true;
   const int32_t result = device->UploadMacros(device->CollectMacroSlots());
   if (result != kUploadDone && result != kUploadMemoryUnknown) {
-    ShowMainMessage(wnd, MacroOverflowText(result), false, shell::kMessageOk);
+    shell::ShowMessageBox(owner, std::string(), MacroOverflowText(result), dpi, false,
+                          shell::kMessageOk);
     return false;
   }
   if (result == kUploadMemoryUnknown) {
-    ShowMainMessage(wnd, kMacroUploadFailed, true, shell::kMessageOk);
+    shell::ShowMessageBox(owner, std::string(), kMacroUploadFailed, dpi, true, shell::kMessageOk);
   }
   device->WriteProfileKeyTable(0);
   device->SaveProfileData();
   return true;
+}
+
+bool UploadMacrosWithReport(CMainWnd& wnd, devices::CTarvolenUSBDevice* device) {
+  return UploadMacrosWithReport(wnd.GetHWND(), wnd.ChosenDpi(), device);
 }
 
 }  // namespace app

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/main_parts.h"
+#include "ui/message_loop.h"
 #include "ui/notify.h"
 
 namespace devices {
@@ -19,10 +20,10 @@ namespace app {
 
 class CMainWnd;
 
-// What a command is given: the window, the notification, the current device (nullptr when no
+// What a command is given: the main window, the notification, the current device (nullptr when no
 // device page is shown) and, for a numbered family ("key_" n), the number.
 struct CommandContext {
-  CMainWnd& wnd;
+  CMainWnd* wnd;
   ui::TNotifyUI& msg;
   devices::CTarvolenUSBDevice* device;
   int number = -1;
@@ -36,7 +37,7 @@ class CommandTable {
   // The same for every control named `prefix` + a decimal number.
   void AddNumbered(ui::NotifyType type, std::string prefix, Command command);
   // Runs the matching command; false when none matches.
-  bool Dispatch(CMainWnd& wnd, ui::TNotifyUI& msg, devices::CTarvolenUSBDevice* device) const;
+  bool Dispatch(CMainWnd* wnd, ui::TNotifyUI& msg, devices::CTarvolenUSBDevice* device) const;
   size_t Size() const { return entries_.size(); }
 
  private:
@@ -63,15 +64,13 @@ class MainCommands : public IMainWindowPart {
 // ---------------------------------------------------------------------------------------------
 // Operations several commands share.
 
-// Shows the message window over the main window at its DPI: `text` is a language key when
-// textIsKey, else shown as it is. 1 for OK, 0 for Cancel.
-int ShowMainMessage(CMainWnd& wnd, const std::string& text, bool textIsKey, int buttons);
 // The translated "message_text_16" with the number put in place of its "%d".
 std::string MacroOverflowText(int count);
 // Lists the macros the device's keys use and uploads them. A result other than 0 and -1 shows
 // the "message_text_16" text with that number and stops (false). -1 shows "message_text_7" and
 // goes on. Then the profile's key table is written and the profile saved (true). Without a
-// device nothing is done (true).
+// device nothing is done (true). Messages are owned by `owner` at its DPI.
+bool UploadMacrosWithReport(ui::WindowHandle owner, int dpi, devices::CTarvolenUSBDevice* device);
 bool UploadMacrosWithReport(CMainWnd& wnd, devices::CTarvolenUSBDevice* device);
 
 // The command groups.

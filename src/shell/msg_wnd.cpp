@@ -92,7 +92,9 @@ void CMsgWnd::OnFinalMessage(ui::WindowHandle window) {
 int ShowMessageBox(ui::WindowHandle owner, const std::string& title, const std::string& text,
                    int dpi, bool textIsKey, int buttons) {
   auto* window = new CMsgWnd();
-  if (window->Create(owner, "msgwnd", ui::kWsPopup, ui::kWsExToolWindow) == ui::kNullWindow) {
+  // An owned window stays off the task bar already; the tool-window style would make it a
+  // pop-up of the toolkit (a drop list or menu that closes when it loses the focus).
+  if (window->Create(owner, "msgwnd", ui::kWsPopup, 0) == ui::kNullWindow) {
     delete window;
     return ui::kIdCancel;
   }

@@ -20,6 +20,7 @@
 #include "devices/device_key_button.h"
 #include "devices/device_power_panel.h"
 #include "shell/device_option.h"
+#include "shell/msg_wnd.h"
 #include "ui/qt/qt_backend.h"
 #include "ui/ui.h"
 
@@ -678,6 +679,49 @@ TEST_F(SkinRenderTest, TrayMenuShowsItsThreeItems) {
   EXPECT_EQ(menu->PaintManager().FindControl("exit")->GetText(), "Exit");
   menu->Close();
   ui::PumpPendingMessages();
+}
+
+}  // namespace
+
+namespace {
+
+// The message window at both DPI values, in both languages, with both button sets: the layout
+// scales as a whole and the buttons stay inside it, right-aligned.
+TEST_F(SkinRenderTest, MessageWindowRendersAt96And144Dpi) {
+  struct Shot {
+    int dpi;
+    const char* language;
+    int buttons;
+    const char* name;
+  };
+  for (const Shot& shot : {Shot{96, "lan_en.xml", shell::kMessageOkCancel, "msg_en_96"},
+                           Shot{144, "lan_cn.xml", shell::kMessageOkCancel, "msg_cn_144"},
+                           Shot{144, "lan_en.xml", shell::kMessageOk, "msg_ok_en_144"}}) {
+    SCOPED_TRACE(shot.name);
+    ASSERT_TRUE(ui::CResourceManager::GetInstance()->LoadLanguage(shot.language));
+    auto* window = new shell::CMsgWnd();  // deletes itself when destroyed
+    ASSERT_NE(window->Create(ui::kNullWindow, "msgwnd", ui::kWsPopup, 0), ui::kNullWindow);
+    window->SetMessage("", "message_text_22", true);
+    window->SetButtons(shot.buttons);
+    window->SetDpi(shot.dpi);
+    window->ShowWindow(true, false);
+    ui::PumpPendingMessages();
+    const QImage image = backend_.RenderToImage(window->GetNativeId());
+    EXPECT_TRUE(ui::qt::SavePngAtomic(image, std::string(PELKA_BINARY_DIR) + "/skin_" + shot.name + ".png"));
+    const int scale = shot.dpi == 144 ? 3 : 2;
+    EXPECT_EQ(image.width(), 200 * scale);
+    EXPECT_EQ(image.height(), 100 * scale);
+    ui::CPaintManagerUI& pm = window->PaintManager();
+    const ui::Rect ok = pm.FindControl("confirm_btn")->GetPos();
+    EXPECT_EQ(ok.Width(), 96 * scale / 2);
+    EXPECT_LE(ok.right, image.width());
+    EXPECT_LE(ok.bottom, image.height());
+    EXPECT_GT(ok.left, image.width() / 2);
+    EXPECT_EQ(pm.FindControl("cancel_btn")->IsVisible(), shot.buttons == shell::kMessageOkCancel);
+    EXPECT_EQ(pm.FindControl("MessageText")->GetText(),
+              ui::CResourceManager::GetInstance()->GetText("message_text_22"));
+    window->DestroyWindow();
+  }
 }
 
 }  // namespace
