@@ -9,6 +9,7 @@
 #include <memory>
 #include <thread>
 
+#include "editors/message_link.h"
 #include "shell/msg_wnd.h"
 #include "support/temp_folder.h"
 #include "ui/headless/headless_backend.h"
@@ -149,6 +150,23 @@ TEST_F(MsgWndTest, CentredOnItsOwnerAtItsDpiAndTranslatedOnlyForKeys) {
   // A built text is shown as it is, even when it looks like a key.
   Show(shell::kMessageOk, "message_text_7", false, 96, [](shell::CMsgWnd& w) { ClickOn(w, "confirm_btn"); });
   EXPECT_EQ(seen.text, "message_text_7");
+}
+
+TEST_F(MsgWndTest, EditorsReachTheSameWindowOnceItIsInstalled) {
+  editors::SetMessageBoxHandler(nullptr);
+  EXPECT_EQ(editors::ShowEditorMessage(owner->GetHWND(), "message_text_5", 96, true, 1), 0);
+  shell::InstallMessageBox();
+  bool shown = false;
+  backend.SetIdleHook([&] {
+    shell::CMsgWnd* window = OpenMessageWindow();
+    if (window == nullptr || shown) return;
+    shown = true;
+    seen.text = window->PaintManager().FindControl("MessageText")->GetText();
+    ClickOn(*window, "confirm_btn");
+  });
+  EXPECT_EQ(editors::ShowEditorMessage(owner->GetHWND(), "message_text_5", 96, true, 1), 1);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(seen.text, ui::CResourceManager::GetInstance()->GetText("message_text_5"));
 }
 
 TEST_F(MsgWndTest, PostedWorkIsHandledWhileTheWindowIsOpen) {
