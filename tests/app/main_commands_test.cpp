@@ -104,7 +104,9 @@ TEST_F(MainCommandsTest, MacroUploadReportsAndStopsOnlyWhenTheMacrosDoNotFit) {
     EXPECT_EQ(shown, c.messages);
     EXPECT_EQ(device.keyTableWrites, c.goesOn ? 1 : 0);
     EXPECT_EQ(device.saves, c.goesOn ? 1 : 0);
-    if (c.goesOn) EXPECT_EQ(device.writtenProfile, 0);
+    if (c.goesOn) {
+      EXPECT_EQ(device.writtenProfile, 0);
+    }
   }
   EXPECT_TRUE(app::UploadMacrosWithReport(owner->GetHWND(), 96, nullptr));
 }
