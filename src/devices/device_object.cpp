@@ -98,8 +98,10 @@ std::string_view CTarvolenUSBDevice::GetClass() const { return "TarvolenUSBDevic
 // Page binding
 
 void CTarvolenUSBDevice::InitPage() {
+  // The editor panels of the page, through their links.
   keyPanel_ = FindPagePanel<IKeyAssignPanel>(this);
   if (keyPanel_) keyPanel_->InitPanel(PageDeviceType(), mainWindow_);
+  if (!lightPanel_) lightPanel_ = FindPagePanel<ILightControlPanel>(this);
   if (layoutPath_.empty()) {
     keyCount_ = 0;
     ledCount_ = 0;

@@ -209,7 +209,7 @@ class CTarvolenUSBDevice : public ui::CHorizontalLayoutUI,
   void SetIdentity(const device::DeviceSlot& slot);
   // The selector tab (set by the tab when it is linked to this page).
   void SetSelectorTab(ui::CControlUI* tab) { selectorTab_ = tab; }
-  // The lighting panel of the page (found by the device classes).
+  // The lighting panel of the page (InitPage finds it among the page's controls).
   void SetLightPanel(ILightControlPanel* panel) { lightPanel_ = panel; }
 
   // Whether this program drives the lighting. Turning it on for a keyboard also sends the

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "devices/device_key_button.h"
+#include "devices/panel_links.h"
 #include "keyboard_fixture.h"
 
 namespace {
@@ -142,6 +144,53 @@ TEST(KeyboardProtocolTest, CustomKeyMaskSetsBitSlotDiv21OfByteSlotMod21) {
   expected[1] = 0x02;
   expected[20] = 0x80;
   EXPECT_EQ(mask, expected);
+}
+
+}  // namespace
+
+namespace {
+
+// A key assignment editor as the page finds it through its link.
+class FakeKeyPanel : public ui::CControlUI, public devices::IKeyAssignPanel {
+ public:
+  void InitPanel(int deviceType, ui::WindowHandle) override { initType = deviceType; }
+  void FillMacroList(const std::vector<std::string>& names) override { macros = names; }
+  void LoadKey(const data::KeyEntry& key) override { loaded.push_back(key); }
+  void HidePanel() override { ++hides; }
+  int initType = -1;
+  std::vector<std::string> macros;
+  std::vector<data::KeyEntry> loaded;
+  int hides = 0;
+};
+
+TEST_F(KeyboardKeyTableTest, EditorPanelGetsTheSelectedKeyAndItsResultReachesTheKeyboard) {
+  MakeMacros({2});
+  devices::CTarvolenKeyboardDevice& keyboard = Connected();
+  auto* panel = new FakeKeyPanel();
+  keyboard.Add(panel);
+  keyboard.InitPage();
+  ASSERT_EQ(keyboard.GetKeyPanel(), panel);
+  EXPECT_EQ(panel->initType, device::kTypeKeyboard);
+
+  keyboard.SetSelection(kPosA);
+  ASSERT_EQ(panel->loaded.size(), 1u);
+  EXPECT_EQ(panel->loaded[0], keyboard.WorkingKeys()[kPosA]);
+  EXPECT_EQ(panel->macros, keyboard.MacroNames());
+  keyboard.SetSelection(100000);  // no such key
+  EXPECT_EQ(panel->hides, 1);
+
+  data::KeyEntry edited = keyboard.WorkingKeys()[kPosA];
+  edited.current = {0x20, 0x00, 0x05};  // B
+  ASSERT_EQ(keyboard.SetKeyAssignment(edited), device::kResultOk);
+  EXPECT_EQ(keyboard.WorkingKeys()[kPosA].current, edited.current);
+  EXPECT_EQ(SlotCode(Keyboard(), keyboard.KeySlotMap()[kPosA]), edited.current);
+  devices::CDeviceKeyButtonUI* button = keyboard.KeyButton(kPosA);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->GetToolTip(), "A\nB");
+  // A key the table does not hold changes nothing.
+  data::KeyEntry unknown = edited;
+  unknown.index = 60000;
+  EXPECT_EQ(keyboard.SetKeyAssignment(unknown), 0);
 }
 
 }  // namespace
