@@ -221,4 +221,52 @@ TEST_F(KeyAssignmentTest, MacroMissingFromTheLibraryIsWrittenAsTheKeysDefault) {
   EXPECT_TRUE(WaitEscSlot(kEsc));
 }
 
+TEST_F(KeyAssignmentTest, MacrosTooLongForTheKeyboardAreReportedAndNothingIsSaved) {
+  // One macro of 1100 events: more than the keyboard's macro memory holds.
+  constexpr int kEvents = 1100;
+  std::filesystem::create_directories(KeyboardFolder(h));
+  std::ofstream(KeyboardFolder(h) + "/macro.config")
+      << R"({"MacroInfo":[{"MacroName":"Long","Guid":"m1"}]})";
+  Json::Value macro(Json::objectValue);
+  for (int i = 0; i < kEvents; ++i) {
+    Json::Value event(Json::objectValue);
+    event["Action"] = i % 2 == 0 ? "down" : "up";
+    event["Button"] = 4;
+    event["Type"] = 1;
+    event["Delay"] = 10;
+    macro["Events"].append(event);
+  }
+  std::ofstream(KeyboardFolder(h) + "/m1.mac") << Line(macro);
+  ASSERT_NO_FATAL_FAILURE(Start());
+
+  ASSERT_TRUE(ChooseCategory(9));
+  ASSERT_TRUE(Select("keyset_macro_combo", 0));
+  ASSERT_TRUE(WaitEscSlot("700000"));
+  // The events to drop: the block (16 header bytes, 6 per macro, 4 per event) over the memory.
+  std::string line;
+  ASSERT_TRUE(h.simulator().WriteLine("dump kb1") && h.simulator().ReadLine(&line, 10000));
+  const int units = std::stoi(plat::ParseJson(line)["info"].asString().substr(2 * 6, 2), nullptr, 16);
+  const int excess = (16 + 6 + 4 * kEvents - units * 128) / 4 + 1;
+
+  ASSERT_TRUE(Do("click", "key_butt_prosave"));
+  Json::Value wait(Json::objectValue);
+  wait["op"] = "wait";
+  wait["window"] = "MsgWnd";
+  wait["name"] = "confirm_btn";
+  wait["attr"] = "visible";
+  wait["equals"] = true;
+  ASSERT_TRUE(h.Call(Line(wait))["ok"].asBool()) << h.Call(R"({"op":"windows"})").toStyledString();
+  const std::string text =
+      h.Call(R"({"op":"get","window":"MsgWnd","name":"MessageText"})")["text"].asString();
+  EXPECT_NE(text.find(" " + std::to_string(excess) + " "), std::string::npos) << text;
+  EXPECT_FALSE(h.Call(R"({"op":"get","window":"MsgWnd","name":"cancel_btn"})")["visible"].asBool());
+  ASSERT_TRUE(h.Call(R"({"op":"click","window":"MsgWnd","name":"confirm_btn"})")["ok"].asBool());
+
+  // Nothing more was written or saved: the profile keeps Esc, the buttons stay as they were.
+  EXPECT_TRUE(WaitAttr("key_butt_prosave", "enabled", true));
+  EXPECT_EQ(StoredEsc(), 0x200029);
+  const Json::Value windows = h.Call(R"({"op":"windows"})")["windows"];
+  for (const Json::Value& window : windows) EXPECT_NE(window["class"].asString(), "MsgWnd");
+}
+
 }  // namespace
