@@ -27,16 +27,16 @@ constexpr std::array<PrefixRoute, 32> kPrefixRoutes = {{
     {"music_setting_btn", MainPart::kAudioLighting},
     {"DPI_", MainPart::kSystemSettings},
     {"vorna_DPI_", MainPart::kSystemSettings},
-    {"polling_rate_option_", MainPart::kDevicePage},
+    {"polling_rate_option_", MainPart::kSystemSettings},
     {"mouse_device_seting_option_", MainPart::kSystemSettings},
     {"pointer_", MainPart::kSystemSettings},
     {"scroll", MainPart::kSystemSettings},
     {"double_click_slider", MainPart::kSystemSettings},
-    {"repeat_", MainPart::kDevicePage},
+    {"repeat_", MainPart::kSystemSettings},
     {"key_ComBox_check_", MainPart::kKeyAssign},
-    {"winlockflag_option", MainPart::kDevicePage},
-    {"wflag_option", MainPart::kDevicePage},
-    {"6flag_option", MainPart::kDevicePage},
+    {"winlockflag_option", MainPart::kSystemSettings},
+    {"wflag_option", MainPart::kSystemSettings},
+    {"6flag_option", MainPart::kSystemSettings},
     {"deng_", MainPart::kLighting},
     {"light_", MainPart::kLighting},
     {"custom_", MainPart::kLighting},
@@ -84,8 +84,6 @@ const char* MainPartName(MainPart part) {
       return "audio-lighting";
     case MainPart::kListeners:
       return "listeners";
-    case MainPart::kDevicePage:
-      return "device-page";
     case MainPart::kCount:
       break;
   }
@@ -117,8 +115,6 @@ MainPart PartForName(std::string_view type, std::string_view name) {
   if (name == "skinbtn") return MainPart::kAuxWindows;
   if (name == "device_profile_combo") return MainPart::kProfile;
   if (name == "synchro_device_select") return MainPart::kCommands;
-  // The keyboard page empties its repeat try-out box itself.
-  if (name == "reset_repeat_btn") return MainPart::kDevicePage;
   if (type == "click") {
     // Numbered families of clicks.
     if (IsNumberedName(name, "key_")) return MainPart::kKeyAssign;

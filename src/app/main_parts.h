@@ -33,8 +33,6 @@ enum class MainPart {
   kAuxWindows,      // "skinbtn" and the other secondary windows
   kAudioLighting,   // "audiocolor_option_" + n, recorder data, "AudioFile.json"
   kListeners,       // device event interfaces
-  kDevicePage,      // handled by the device page itself (its own notifier): the keyboard's
-                    // system settings
   kCount
 };
 
@@ -93,7 +91,8 @@ class IEventInterfaces {
 };
 
 // The subsystem that owns a control name (the prefix rules of the routing table). Names the main
-// window handles itself give kNone.
+// window handles itself give kNone. A control that a device page handles itself (the keyboard's
+// system settings) is not routed at all: the main window asks the pages first.
 MainPart PartForName(std::string_view type, std::string_view name);
 
 // "prefix" + decimal number (at least one digit, nothing else after the prefix).

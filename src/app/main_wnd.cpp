@@ -230,6 +230,10 @@ void CMainWnd::Notify(ui::TNotifyUI& msg) {
 
 bool CMainWnd::RouteToPart(ui::TNotifyUI& msg) {
   if (msg.pSender == nullptr) return false;
+  // One owner per control: a page that handles a control itself keeps it.
+  for (devices::CTarvolenUSBDevice* device : AllDevices()) {
+    if (device->OwnsNotification(msg)) return false;
+  }
   IMainWindowPart* part = Part(PartForName(msg.sType, msg.pSender->GetName()));
   return part != nullptr && part->OnNotify(*this, msg, CurrentDevice());
 }

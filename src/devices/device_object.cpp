@@ -470,6 +470,11 @@ data::AudioLightWords CTarvolenUSBDevice::GetAudioLightInfo() {
 
 void CTarvolenUSBDevice::SetSelection(int32_t index) { selection_ = index; }
 
+bool CTarvolenUSBDevice::OwnsNotification(const ui::TNotifyUI& msg) const {
+  (void)msg;
+  return false;
+}
+
 int32_t CTarvolenUSBDevice::PageDeviceType() const {
   return deviceType_;
 }

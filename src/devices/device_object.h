@@ -277,6 +277,10 @@ class CTarvolenUSBDevice : public ui::CHorizontalLayoutUI,
   // The clock the blink effects measure with (milliseconds, wrapping). Tests replace it.
   void SetTickSource(std::function<uint32_t()> source);
 
+  // Whether the page handles this notification itself (as its own notifier), so that nothing
+  // else may act on it. Base: no.
+  virtual bool OwnsNotification(const ui::TNotifyUI& msg) const;
+
   // ---------------------------------------------------------------------------------------
   // INotifyUI: only notifications from controls inside this page, dispatched through the
   // page's message map.

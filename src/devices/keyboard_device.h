@@ -96,6 +96,8 @@ class CTarvolenKeyboardDevice : public CTarvolenUSBDevice {
   // A change on one of the system-setting controls: stores it into the profile and writes the
   // settings record. True when `msg` came from one of them.
   bool HandleSystemSetting(ui::TNotifyUI& msg);
+  // The system-setting controls of this page are the page's own: nothing else acts on them.
+  bool OwnsNotification(const ui::TNotifyUI& msg) const override;
   // Tooltips and the "device_setkeyinfo_list" rows from the working key table.
   void RefreshKeyCaptions();
   // The page's own notifications: the system-setting controls are handled here, everything

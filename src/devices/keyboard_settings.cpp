@@ -129,6 +129,15 @@ bool CTarvolenKeyboardDevice::HandleSystemSetting(ui::TNotifyUI& msg) {
   return true;
 }
 
+bool CTarvolenKeyboardDevice::OwnsNotification(const ui::TNotifyUI& msg) const {
+  if (msg.pSender == nullptr || !IsOwnControl(msg.pSender)) return false;
+  const std::string& name = msg.pSender->GetName();
+  int number = 0;
+  return OptionNumber(name, kPollingPrefix, &number) || OptionNumber(name, kDelayPrefix, &number) ||
+         name == kWinLock || name == kWFlag || name == kKey6 || name == kRepeatSlider ||
+         name == kResetRepeat;
+}
+
 void CTarvolenKeyboardDevice::Notify(ui::TNotifyUI& msg) {
   if (IsOwnControl(msg.pSender) && HandleSystemSetting(msg)) return;
   CTarvolenUSBDevice::Notify(msg);

@@ -94,9 +94,8 @@ TEST(AppRoutingTest, NamesReachTheirSubsystem) {
       {"valuechanged", "DPI_slider_2", MainPart::kSystemSettings},
       {"valuechanged", "6533_eq_hz_slider_4", MainPart::kHeadset},
       {"valuechanged", "R_light_slider", MainPart::kLighting},
-      {"valuechanged", "repeat_rate_slider", MainPart::kDevicePage},
-      {"selectchanged", "polling_rate_option_2", MainPart::kDevicePage},
-      {"click", "reset_repeat_btn", MainPart::kDevicePage},
+      {"valuechanged", "repeat_rate_slider", MainPart::kSystemSettings},
+      {"selectchanged", "polling_rate_option_2", MainPart::kSystemSettings},
       {"selectchanged", "key_ComBox_check_3", MainPart::kKeyAssign},
       {"setfocus", "keyset_keyboard_text_edit", MainPart::kKeyAssign},
       {"killfocus", "bullet_x_eidt", MainPart::kRecoil},
@@ -104,7 +103,7 @@ TEST(AppRoutingTest, NamesReachTheirSubsystem) {
       {"killfocus", "deng_edit_R", MainPart::kLighting},
       {"selectchanged", "shoot_gun_op_2", MainPart::kRecoil},
       {"selectchanged", "magic_option_1", MainPart::kHeadset},
-      {"selectchanged", "winlockflag_option", MainPart::kDevicePage},
+      {"selectchanged", "winlockflag_option", MainPart::kSystemSettings},
       {"selectchanged", "synchro_device_select", MainPart::kCommands},
   };
   for (const Case& c : cases) {

@@ -282,8 +282,6 @@ TEST_F(MainWindowTest, ExitClosesAndEndsTheWorkers) {
   ui::ResetMessageLoop();
 }
 
-}  // namespace
-
 // Input capture as the key box, macro recording, device changes, unplugging and the window's end
 // switch it (in-window capture: the tests run without an X server).
 TEST_F(MainWindowTest, CaptureFollowsKeyBoxRecordingDeviceChangesAndTheWindowsEnd) {
@@ -365,3 +363,36 @@ TEST_F(MainWindowTest, CaptureFollowsKeyBoxRecordingDeviceChangesAndTheWindowsEn
   wnd->DestroyWindow();
   EXPECT_FALSE(ui::KeyCaptureActive());
 }
+
+}  // namespace
+
+namespace {
+
+// The keyboard page handles its system-setting controls itself; the same names elsewhere (the
+// mouse page's report rate) still reach the system-settings subsystem.
+TEST_F(MainWindowTest, ControlsAPageHandlesItselfReachNoSubsystem) {
+  struct Recorder : app::IMainWindowPart {
+    bool OnNotify(app::CMainWnd&, ui::TNotifyUI& msg, devices::CTarvolenUSBDevice*) override {
+      if (msg.Is(ui::NotifyType::kSelectChanged)) notes.push_back(msg.pSender->GetName());
+      return true;
+    }
+    std::vector<std::string> notes;
+  };
+  auto system = std::make_shared<Recorder>();
+  wnd->SetPart(app::MainPart::kSystemSettings, system);
+  ASSERT_FALSE(wnd->DeviceList(device::kTypeKeyboard).empty());
+  auto* keyboardPage = wnd->DeviceList(device::kTypeKeyboard).front();
+  auto* own = new ui::COptionUI();
+  own->SetName("polling_rate_option_1");
+  keyboardPage->Add(own);
+  auto* other = new ui::COptionUI();
+  other->SetName("polling_rate_option_2");
+  dynamic_cast<ui::CContainerUI*>(Find("root"))->Add(other);
+  // The keyboard page is hidden (no keyboard attached): the selections are made directly.
+  own->Selected(true);
+  other->Selected(true);
+  backend.RunPending();
+  EXPECT_EQ(system->notes, (std::vector<std::string>{"polling_rate_option_2"}));
+}
+
+}  // namespace
