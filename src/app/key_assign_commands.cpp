@@ -6,6 +6,7 @@
 #include "data/profile_list.h"
 #include "devices/device_object.h"
 #include "editors/key_set_control.h"
+#include "hook/device_hook.h"
 #include "plat/json_file.h"
 
 namespace app {
@@ -54,17 +55,11 @@ void SelectKey(CommandContext& c) {
   c.device->SetSelection(c.number);
 }
 
-void StartKeyCapture(CommandContext& c) {
-  CMainWnd& wnd = *c.wnd;
-  wnd.SetKeyCaptureSink([&wnd](int scanCode, bool extended) {
-    devices::CTarvolenUSBDevice* device = wnd.CurrentDevice();
-    editors::CKeySetControlUI* panel = PanelOf(device);
-    if (panel == nullptr || scanCode < 0 || scanCode > 0xFF) return;
-    if (panel->OnCapturedKey(static_cast<uint8_t>(scanCode), extended)) Apply(device);
-  });
-}
+// While the key box has the focus, single-key capture is on; its keys come back as the capture's
+// single-key message (OnCapturedKeyMessage).
+void StartKeyCapture(CommandContext& c) { c.wnd->SendMessage(hook::UM_HOOK_SWITCH, 1, 0); }
 
-void StopKeyCapture(CommandContext& c) { c.wnd->SetKeyCaptureSink(nullptr); }
+void StopKeyCapture(CommandContext& c) { c.wnd->SendMessage(hook::UM_HOOK_SWITCH, 0, 0); }
 
 void ChooseCategory(CommandContext& c) {
   if (editors::CKeySetControlUI* panel = PanelOf(c.device)) panel->OnCategoryChosen();
@@ -94,6 +89,11 @@ void SaveToDevice(CMainWnd& wnd, devices::CTarvolenUSBDevice* device) {
   panel->EnableButtons(false);
 }
 
+void ApplyButton(CommandContext& c) {
+  Apply(c.device);
+  c.wnd->SetSwitchingEnabled(false, false);
+}
+
 void RestoreDefault(CommandContext& c) {
   editors::CKeySetControlUI* panel = PanelOf(c.device);
   if (panel == nullptr) return;
@@ -103,6 +103,7 @@ void RestoreDefault(CommandContext& c) {
     SaveToDevice(*c.wnd, c.device);
   }
   panel->EnableButtons(true);
+  c.wnd->SetSwitchingEnabled(false, false);
 }
 
 void CancelEdit(CommandContext& c) {
@@ -112,6 +113,7 @@ void CancelEdit(CommandContext& c) {
   // gets back what it had then.
   if (panel->DropEdit()) c.device->SetKeyAssignment(panel->Key());
   panel->EnableButtons(false);
+  c.wnd->SetSwitchingEnabled(false, true);
 }
 
 void SaveCommand(CommandContext& c) { SaveToDevice(*c.wnd, c.device); }
@@ -127,10 +129,34 @@ void AddKeyAssignCommands(CommandTable& table) {
   for (const char* combo : kChoiceCombos) table.Add(NotifyType::kItemSelect, combo, ApplyCommand);
   for (const char* field : kNumberFields) table.Add(NotifyType::kKillFocus, field, ApplyCommand);
   table.AddNumbered(NotifyType::kSelectChanged, "key_ComBox_check_", ChooseModifier);
-  table.Add(NotifyType::kClick, "key_butt_keysave", ApplyCommand);
+  table.Add(NotifyType::kClick, "key_butt_keysave", ApplyButton);
   table.Add(NotifyType::kClick, "key_butt_keydefalut", RestoreDefault);
   table.Add(NotifyType::kClick, "key_butt_keycancel", CancelEdit);
   table.Add(NotifyType::kClick, "key_butt_prosave", SaveCommand);
+}
+
+bool OnCapturedKeyMessage(CMainWnd& wnd, uint32_t message, ui::WParam wParam, ui::LParam lParam) {
+  if (message == 0 || message != wnd.Hook().Messages().keySingleKey) return false;
+  const auto* event = reinterpret_cast<const hook::KeyHookEvent*>(lParam);
+  const bool press = wParam == hook::kWmKeyDown || wParam == hook::kWmSysKeyDown;
+  if (event == nullptr || !press || event->scanCode > 0xFF) return true;
+  devices::CTarvolenUSBDevice* device = wnd.CurrentDevice();
+  editors::CKeySetControlUI* panel = PanelOf(device);
+  if (panel == nullptr) return true;
+  const bool extended = (event->flags & hook::kKeyFlagExtended) != 0;
+  if (panel->OnCapturedKey(static_cast<uint8_t>(event->scanCode), extended)) Apply(device);
+  return true;
+}
+
+void EnableKeyEditorButtons(CMainWnd& wnd, bool enable) {
+  if (editors::CKeySetControlUI* panel = PanelOf(wnd.CurrentDevice())) panel->EnableButtons(enable);
+}
+
+void InitKeyEditors(CMainWnd& wnd) {
+  const bool desktop = wnd.CaptureIsDesktopWide();
+  for (devices::CTarvolenUSBDevice* device : wnd.AllDevices()) {
+    if (editors::CKeySetControlUI* panel = PanelOf(device)) panel->SetCaptureScope(desktop);
+  }
 }
 
 }  // namespace app

@@ -50,6 +50,19 @@ bool MainCommands::OnNotify(CMainWnd& wnd, ui::TNotifyUI& msg,
   return table_.Dispatch(&wnd, msg, device);
 }
 
+bool MainCommands::OnMessage(CMainWnd& wnd, uint32_t message, ui::WParam wParam,
+                             ui::LParam lParam, ui::LResult* result) {
+  if (!OnCapturedKeyMessage(wnd, message, wParam, lParam)) return false;
+  if (result != nullptr) *result = 0;
+  return true;
+}
+
+void MainCommands::OnKeyEditorButtons(CMainWnd& wnd, bool enableButtons) {
+  EnableKeyEditorButtons(wnd, enableButtons);
+}
+
+void MainCommands::OnInit(CMainWnd& wnd) { InitKeyEditors(wnd); }
+
 // ---------------------------------------------------------------------------------------------
 // Shared operations
 
@@ -79,7 +92,9 @@ bool UploadMacrosWithReport(ui::WindowHandle owner, int dpi, devices::CTarvolenU
 }
 
 bool UploadMacrosWithReport(CMainWnd& wnd, devices::CTarvolenUSBDevice* device) {
-  return UploadMacrosWithReport(wnd.GetHWND(), wnd.ChosenDpi(), device);
+  if (!UploadMacrosWithReport(wnd.GetHWND(), wnd.ChosenDpi(), device)) return false;
+  wnd.SetSwitchingEnabled(false, true);
+  return true;
 }
 
 }  // namespace app

@@ -56,6 +56,11 @@ class MainCommands : public IMainWindowPart {
   MainCommands();
   CommandTable& Table() { return table_; }
   bool OnNotify(CMainWnd& wnd, ui::TNotifyUI& msg, devices::CTarvolenUSBDevice* device) override;
+  // The capture's single-key message goes to the key assignment editor.
+  bool OnMessage(CMainWnd& wnd, uint32_t message, ui::WParam wParam, ui::LParam lParam,
+                 ui::LResult* result) override;
+  void OnKeyEditorButtons(CMainWnd& wnd, bool enableButtons) override;
+  void OnInit(CMainWnd& wnd) override;
 
  private:
   CommandTable table_;
@@ -71,9 +76,18 @@ std::string MacroOverflowText(int count);
 // goes on. Then the profile's key table is written and the profile saved (true). Without a
 // device nothing is done (true). Messages are owned by `owner` at its DPI.
 bool UploadMacrosWithReport(ui::WindowHandle owner, int dpi, devices::CTarvolenUSBDevice* device);
+// The same over the main window; when it went on, switching is enabled again and the key
+// editor's buttons rest (SetSwitchingEnabled(false, true)).
 bool UploadMacrosWithReport(CMainWnd& wnd, devices::CTarvolenUSBDevice* device);
 
 // The command groups.
 void AddKeyAssignCommands(CommandTable& table);
+
+// The key assignment editor's side of input capture: a captured key (the capture's single-key
+// message; true when `message` is that message), the editor's buttons as capture switching sets
+// them, and the key box's tip (keys of the whole desktop or of our own window only).
+bool OnCapturedKeyMessage(CMainWnd& wnd, uint32_t message, ui::WParam wParam, ui::LParam lParam);
+void EnableKeyEditorButtons(CMainWnd& wnd, bool enable);
+void InitKeyEditors(CMainWnd& wnd);
 
 }  // namespace app

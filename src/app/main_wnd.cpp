@@ -4,7 +4,6 @@
 #include <thread>
 
 #include "app/control_table.h"
-#include "data/assign_code.h"
 #include "device/hid_interface.h"
 #include "devices/device_object.h"
 #include "hook/device_hook.h"
@@ -30,22 +29,6 @@ constexpr uint32_t kRaisePauseMs = 10;
 constexpr const char* kFunctionTabs[] = {"deng_Op_tab",   "key_Op_tab",       "macro_Op_tab",
                                          "system_Op_tab", "cursor_Op_tab",    "6533_voice_Op_tab",
                                          "magic_Op_tab",  "Virtual7.1_Op_tab"};
-
-// The set-1 scan code of a toolkit key code (the capture table's virtual key; the generic
-// modifier codes stand for their left-hand keys). False for keys the table does not hold.
-bool ScanCodeOfKey(int keyCode, int* scanCode, bool* extended) {
-  constexpr int kLeftShift = 0xA0, kLeftControl = 0xA2, kLeftAlt = 0xA4;
-  if (keyCode == ui::kKeyShift) keyCode = kLeftShift;
-  if (keyCode == ui::kKeyControl) keyCode = kLeftControl;
-  if (keyCode == ui::kKeyMenu) keyCode = kLeftAlt;
-  for (const data::CaptureRow& row : data::CaptureTable()) {
-    if (row.virtualKey != keyCode) continue;
-    *scanCode = row.scanCode;
-    *extended = row.extended != 0;
-    return true;
-  }
-  return false;
-}
 
 void PauseMs(uint32_t ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -630,33 +613,6 @@ bool CMainWnd::HandleOwnMessage(uint32_t message, ui::WParam wParam, ui::LParam 
     default:
       return false;
   }
-}
-
-// ----------------------------------------------------------------------------------------------
-// Key capture
-
-void CMainWnd::SetKeyCaptureSink(KeyCaptureSink sink) {
-  captureSink_ = std::move(sink);
-}
-
-bool CMainWnd::DeliverCapturedKey(int scanCode, bool extended, bool down) {
-  if (!captureSink_) return false;
-  // Only the press is a key to take; its release still belongs to the capture.
-  if (down) captureSink_(scanCode, extended);
-  return true;
-}
-
-void CMainWnd::OnNativeKey(const ui::KeyInput& input) {
-  // Without a system-wide capture the key box takes the next key pressed in this window.
-  if (captureSink_ && input.kind != ui::KeyInput::Kind::kChar) {
-    int scanCode = 0;
-    bool extended = false;
-    if (ScanCodeOfKey(input.key, &scanCode, &extended)) {
-      DeliverCapturedKey(scanCode, extended, input.kind == ui::KeyInput::Kind::kDown);
-      return;
-    }
-  }
-  WindowImplBase::OnNativeKey(input);
 }
 
 // ----------------------------------------------------------------------------------------------

@@ -93,17 +93,6 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
   // Runs once, after the window has been painted for the first time (start-up measurements).
   void SetFirstPaintHook(std::function<void()> hook) { firstPaint_ = std::move(hook); }
 
-  // --- key capture (the key box of the key assignment editor)
-  // Receives each captured key press (set-1 scan code, extended flag) while set; an empty sink
-  // ends the capture.
-  using KeyCaptureSink = std::function<void(int scanCode, bool extended)>;
-  void SetKeyCaptureSink(KeyCaptureSink sink);
-  bool IsKeyCaptureOn() const { return static_cast<bool>(captureSink_); }
-  // A key event from the capture path (the automation channel's "key" op, the window's own key
-  // input). False while no capture is on.
-  bool DeliverCapturedKey(int scanCode, bool extended, bool down);
-  void OnNativeKey(const ui::KeyInput& input) override;
-
   // --- subsystems
   void SetPart(MainPart part, std::shared_ptr<IMainWindowPart> handler);
   IMainWindowPart* Part(MainPart part) const;
@@ -277,7 +266,6 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
   bool shutDown_ = false;
   bool painted_ = false;
   std::function<void()> firstPaint_;
-  KeyCaptureSink captureSink_;
   int selectedTab_ = -1;
   int selectedType_ = 0;
   int selectedSubKey_ = 0;

@@ -12,10 +12,12 @@ void InstallMainWindowParts(CMainWnd& wnd) {
   // One line per subsystem as it joins the program. Until then its notifications and messages
   // reach no handler.
   shell::InstallMessageBox();
-  // The command table serves the named commands and the key assignment editor's controls.
+  // The command table serves the named commands, the key assignment editor's controls and the
+  // key it captures.
   auto commands = std::make_shared<MainCommands>();
   wnd.SetPart(MainPart::kCommands, commands);
   wnd.SetPart(MainPart::kKeyAssign, commands);
+  wnd.SetPart(MainPart::kHook, commands);
 }
 
 }  // namespace app

@@ -31,10 +31,6 @@ constexpr const char* kCombinationNames[] = {
     "custem_cut",  "custem_paste",      "custem_find", "custem_select_all", "custem_zoom_out",
     "custem_zoom_in"};
 
-std::string Resolve(const std::string& key) {
-  return ui::CResourceManager::GetInstance()->GetText(key);
-}
-
 void AddItem(ui::CComboUI* combo, const std::string& text, std::string_view userData = {}) {
   auto* item = new ui::CListLabelElementUI();
   item->SetResourceText(true);
@@ -157,6 +153,8 @@ void CKeySetControlUI::Bind() {
   fireInterval_ = edit("keyset_mousefire_interval_edit");
   fireCount_ = edit("keyset_mousefire_num_edit");
   keyText_ = edit("keyset_keyboard_text_edit");
+  // The key box holds the key's language key; it shows its name (and its tip) in the language.
+  if (keyText_ != nullptr) keyText_->SetResourceText(true);
   // Option groups are window-wide and the keyboard and mouse pages each hold an editor: every
   // panel's modifier options form a group of their own.
   static int panels = 0;
@@ -326,14 +324,14 @@ void CKeySetControlUI::ShowKeyboardKey(data::Assignment code) {
       return;
     }
     SelectModifier(0);
-    if (keyText_) keyText_->SetText(Resolve(data::KeyboardTable()[static_cast<size_t>(row)].name));
+    if (keyText_) keyText_->SetText(data::KeyboardTable()[static_cast<size_t>(row)].name);
     return;
   }
   const int modifierRow = FindModifierRow(code.p1);
   SelectModifier(modifierRow >= 0 ? ModifierOptionOfRow(modifierRow) : 0);
   const int row = FindPlainKeyRow(code.p2);
   if (row >= 0 && code.p2 != 0) {
-    if (keyText_) keyText_->SetText(Resolve(data::KeyboardTable()[static_cast<size_t>(row)].name));
+    if (keyText_) keyText_->SetText(data::KeyboardTable()[static_cast<size_t>(row)].name);
   } else {
     ClearKeyText();
   }
@@ -499,10 +497,14 @@ bool CKeySetControlUI::OnCapturedKey(uint8_t scanCode, bool extended) {
     } else {
       modifierBits = BuildAssignment().current.p1;
     }
-    if (keyText_) keyText_->SetText(Resolve(key.name));
+    if (keyText_) keyText_->SetText(key.name);
   }
   SetCaptured(data::Assignment{data::kTypeKeyboard, modifierBits, key.p2});
   return true;
+}
+
+void CKeySetControlUI::SetCaptureScope(bool desktopWide) {
+  if (keyText_ != nullptr) keyText_->SetToolTip(desktopWide ? "keyset_key_tip" : "keyset_key_tip_window");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -94,6 +94,9 @@ class CKeySetControlUI : public ui::CHorizontalLayoutUI, public devices::IKeyAss
   // when the key is not one the editor takes; otherwise the current assignment holds it and the
   // caller applies it.
   bool OnCapturedKey(uint8_t scanCode, bool extended);
+  // The key box's tip says whether keys are taken from the whole desktop or only from our own
+  // window (no X server to capture from).
+  void SetCaptureScope(bool desktopWide);
 
   // The key being edited: its index, current and default assignment.
   const data::KeyEntry& Key() const { return key_; }
