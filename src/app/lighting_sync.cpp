@@ -3,23 +3,11 @@
 #include <chrono>
 
 #include "devices/device_object.h"
-#include "devices/lighting_tables.h"
 
 namespace app {
 namespace {
 
-namespace lt = devices::lighting;
-
-constexpr uint32_t kStepMs[5] = {28, 23, 18, 13, 7};
 constexpr uint32_t kIdleWaitMs = 1000;
-constexpr uint8_t kBlinkWheelStep = 14;
-constexpr int kBreathSteps = static_cast<int>(lt::kBreathSteps);
-constexpr int kWheelTurn = static_cast<int>(lt::kWheelTurn);
-
-uint32_t Pack(devices::Rgb rgb) {
-  return (static_cast<uint32_t>(rgb.red) << 16) | (static_cast<uint32_t>(rgb.green) << 8) |
-         rgb.blue;
-}
 
 uint64_t NowMs() {
   return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -43,48 +31,6 @@ SyncSettings UnpackSettings(uint64_t packed) {
 
 }  // namespace
 
-uint32_t SyncStepMs(uint8_t speed) {
-  return kStepMs[speed > 4 ? 4 : speed];
-}
-
-SyncColor SyncStepper::Step(const SyncSettings& s, uint64_t nowMs) {
-  const devices::Rgb own{s.red, s.green, s.blue};
-  const uint32_t level = lt::BrightnessOf(s.brightness);
-  switch (static_cast<SyncEffect>(s.effect)) {
-    case SyncEffect::kBreathing: {
-      if (s.direction != 0) {
-        phase_ = static_cast<uint8_t>(phase_ + 1 >= kBreathSteps ? 0 : phase_ + 1);
-      } else {
-        phase_ = static_cast<uint8_t>(phase_ == 0 ? kBreathSteps - 1 : phase_ - 1);
-      }
-      if (phase_ == 0 && s.colorful != 0) {
-        wheel_ = static_cast<uint8_t>(wheel_ + 16 > kWheelTurn ? 0 : wheel_ + 16);
-      }
-      const devices::Rgb rgb = s.colorful != 0 ? lt::kColorWheel[wheel_] : own;
-      return {Pack(rgb), lt::kBreathing[phase_] * level / 256};
-    }
-    case SyncEffect::kSteady:
-      return {Pack(own), level};
-    case SyncEffect::kBlinking: {
-      if (!started_ || nowMs - lastToggle_ >= lt::BlinkHalfPeriodMs(s.speed)) {
-        started_ = true;
-        lastToggle_ = nowMs;
-        blinkOn_ = !blinkOn_;
-        wheel_ = static_cast<uint8_t>(
-            wheel_ + kBlinkWheelStep >= kWheelTurn ? 0 : wheel_ + kBlinkWheelStep);
-      }
-      if (!blinkOn_) return {0, 0};
-      return {Pack(s.colorful != 0 ? lt::kColorWheel[wheel_] : own), level};
-    }
-    case SyncEffect::kColorCycle:
-      wheel_ = static_cast<uint8_t>(wheel_ + 1 >= kWheelTurn ? 0 : wheel_ + 1);
-      return {Pack(lt::kColorWheel[wheel_]), level};
-    case SyncEffect::kOff:
-    default:
-      return {0, 0};
-  }
-}
-
 void LightingSync::SetSettings(const SyncSettings& settings) {
   packed_.store(PackSettings(settings));
   settingsSet_.store(true);
@@ -95,10 +41,12 @@ SyncSettings LightingSync::Settings() const {
 }
 
 void LightingSync::Run(plat::Worker::StartBlock& block, const DeviceSnapshot& snapshot) {
-  SyncStepper stepper;
+  lighting::SyncStepper stepper;
   uint64_t lastStep = NowMs();
+  uint32_t waitMs = 1;
   for (;;) {
-    if (block.stop.Wait(1)) return;
+    if (block.stop.Wait(waitMs)) return;
+    waitMs = 1;
     std::vector<devices::CTarvolenUSBDevice*> all = snapshot ? snapshot() : decltype(all){};
     bool active = false;
     for (auto* device : all) {
@@ -112,9 +60,14 @@ void LightingSync::Run(plat::Worker::StartBlock& block, const DeviceSnapshot& sn
     }
     const SyncSettings settings = Settings();
     const uint64_t now = NowMs();
-    if (now - lastStep < SyncStepMs(settings.speed)) continue;
+    const uint64_t stepMs = lighting::SyncStepMs(settings.speed);
+    if (now - lastStep < stepMs) {
+      // Sleep until the step is due rather than looking every millisecond.
+      waitMs = static_cast<uint32_t>(stepMs - (now - lastStep));
+      continue;
+    }
     lastStep = now;
-    const SyncColor color = stepper.Step(settings, now);
+    const SyncColor color = stepper.Step(settings, static_cast<uint32_t>(now));
     for (auto* device : all) {
       for (int led = 0; led < device->GetLedCount(); ++led) {
         device->SetLedEntry(led, color.color, color.brightness);

@@ -293,6 +293,11 @@ void CMainWnd::SetWindowHiddenFlags(int flag) {
   for (auto* list : {&keyboards_, &mice_}) {
     for (auto* device : *list) device->SetWindowHidden(flag);
   }
+  SetPagesShown(flag == 0 && !IsMinimized());
+}
+
+void CMainWnd::SetPagesShown(bool shown) {
+  for (auto* device : AllDevices()) device->SetPageShown(shown);
 }
 
 void CMainWnd::ApplyLightStatusText() {
@@ -534,6 +539,12 @@ bool CMainWnd::HandleOwnMessage(uint32_t message, ui::WParam wParam, ui::LParam 
   if (message == ui::kWmClose) {
     tray_.DeleteTrayIcon();
     return false;
+  }
+  if (message == ui::kWmSysCommand) {
+    // Minimising and restoring stop and resume the pages' lighting previews.
+    *result = WindowImplBase::HandleMessage(message, wParam, lParam);
+    SetPagesShown(IsVisible() && !IsMinimized());
+    return true;
   }
   if (message == ui::kWmPowerBroadcast) {
     OnPowerBroadcast(wParam);

@@ -204,6 +204,9 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
   void Shutdown();
   void StartWorkers();
   void SetWindowHiddenFlags(int flag);
+  // Whether the device pages are on screen (their lighting previews compute only then, or when
+  // the device takes host frames).
+  void SetPagesShown(bool shown);
   void OnPowerBroadcast(ui::WParam event);
   // UM_HOOK_SWITCH: wParam 1 single-key capture, 0 all capture off.
   void OnHookSwitch(ui::WParam wParam);

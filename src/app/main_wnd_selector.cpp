@@ -72,7 +72,7 @@ void CMainWnd::ShowSelectorTab(int index, bool visible, bool select) {
   if (IMainWindowPart* lighting = Part(MainPart::kLighting))
     lighting->OnShownTabsChanged(*this, shown);
   if (shown <= 1) {
-    for (auto* device : AllDevices()) device->CommandChannel().SetSyncLighting(false);
+    for (auto* device : AllDevices()) device->SetSyncLighting(false);
   }
   if (synchro <= 1) {
     for (auto* tab : tabs_) {

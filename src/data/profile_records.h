@@ -7,6 +7,7 @@
 #include <string>
 
 #include "data/assign_code.h"
+#include "lighting/led.h"
 
 namespace data {
 
@@ -55,22 +56,10 @@ struct AudioLightWords {
 AudioLightWords PackAudioLight(const AudioLightRecord& record);
 AudioLightRecord UnpackAudioLight(uint32_t w1, uint32_t w2, uint8_t flags);
 
-// One element of a device object's "LightList".
-struct LedEffectRecord {
-  uint8_t LEDREGMode = 0, LEDBrightness = 0, LEDSpeed = 0, LEDDirection = 0, LEDMultiColor = 0;
-  uint8_t red = 0, green = 0, blue = 0;
-  uint8_t present = 0;  // 1 when the element existed, 0 when it was null
-  bool operator==(const LedEffectRecord&) const = default;
-};
-
-// One step of a custom effect (".light" file).
-struct EffectStepRecord {
-  uint8_t LEDREGMode = 0, LEDBrightness = 0, LEDSpeed = 0, LEDDirection = 0, LEDMultiColor = 0;
-  uint8_t red = 0, green = 0, blue = 0;
-  int32_t Time = 0;
-  int32_t Cyle = 0;
-  bool operator==(const EffectStepRecord&) const = default;
-};
+// The per-LED entries of "LightList" and the steps of a ".light" effect are the records the
+// lighting engine plays.
+using LedEffectRecord = lighting::LedEffectRecord;
+using EffectStepRecord = lighting::EffectStepRecord;
 
 // A key with its current and its default assignment.
 struct KeyEntry {

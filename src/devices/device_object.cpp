@@ -10,7 +10,6 @@
 #include "devices/device_key_button.h"
 #include "devices/device_power_panel.h"
 #include "devices/light_panel_link.h"
-#include "devices/lighting_tables.h"
 #include "devices/select_panel.h"
 #include "plat/paths.h"
 #include "ui/attributes.h"
@@ -26,13 +25,6 @@ constexpr std::string_view kKeyPrefix = "key_";
 constexpr std::string_view kLightPrefix = "light_";
 constexpr char kFunctionSwitchName[] = "device_function_switch";
 constexpr char kKeyFunctionSwitchName[] = "device_key_function_switch";
-
-// Limits of the effect phases.
-constexpr int kBreathLimit = static_cast<int>(lighting::kBreathSteps);  // 128
-constexpr int kWheelLimit = static_cast<int>(lighting::kWheelTurn);     // 192
-constexpr int kWheelIndexStep = 16;
-constexpr int kBreathColorLimit = 192;  // the breathing colour index passes 192 before it wraps
-constexpr int kPaletteLast = static_cast<int>(lighting::kPalette.size()) - 1;
 
 uint32_t PackLed(const LedState& led) {
   return uint32_t{led.red} | uint32_t{led.green} << 8 | uint32_t{led.blue} << 16 |
@@ -61,23 +53,6 @@ bool SplitBindingName(std::string_view text, std::string_view* prefix, int* numb
   return true;
 }
 
-// One step of an animation value under a limit: upwards it wraps to 0 on reaching the limit,
-// downwards a step below 0 continues from limit - amount. A value left at or above the limit by
-// another effect starts again inside the range.
-uint8_t StepUnder(uint8_t value, int amount, int limit, bool upwards) {
-  int v = value % limit;
-  if (upwards) {
-    v += amount;
-    return static_cast<uint8_t>(v >= limit ? 0 : v);
-  }
-  v -= amount;
-  return static_cast<uint8_t>(v < 0 ? limit - amount : v);
-}
-
-LedState Lit(const Rgb& color, int brightness) {
-  return {color.red, color.green, color.blue, static_cast<uint8_t>(brightness)};
-}
-
 uint32_t SteadyTicks() {
   using namespace std::chrono;
   return static_cast<uint32_t>(
@@ -89,6 +64,7 @@ uint32_t SteadyTicks() {
 CTarvolenUSBDevice::CTarvolenUSBDevice() = default;
 
 CTarvolenUSBDevice::~CTarvolenUSBDevice() {
+  StopPreview();
   if (notifierManager_) notifierManager_->RemoveNotifier(this);
 }
 
@@ -193,12 +169,6 @@ void CTarvolenUSBDevice::SetLed(int index, const LedState& led) {
   leds_[index].store(PackLed(led), std::memory_order_relaxed);
 }
 
-void CTarvolenUSBDevice::FillLeds(const LedState& led) {
-  if (!leds_) return;
-  uint32_t word = PackLed(led);
-  for (int i = 0; i < ledCount_; ++i) leds_[i].store(word, std::memory_order_relaxed);
-}
-
 void CTarvolenUSBDevice::SetLedEntry(int index, uint32_t color, uint32_t brightness) {
   SetLed(index, {static_cast<uint8_t>(color >> 16), static_cast<uint8_t>(color >> 8),
                  static_cast<uint8_t>(color), static_cast<uint8_t>(brightness)});
@@ -209,72 +179,30 @@ LedState CTarvolenUSBDevice::GetLedEntry(int index) const {
   return UnpackLed(leds_[index].load(std::memory_order_relaxed));
 }
 
-void CTarvolenUSBDevice::EffectBreathWheel() {
-  EffectParams p = GetEffectParams();
-  phase_ = StepUnder(phase_, 1, kBreathLimit, p.direction != 0);
-  if (phase_ == 0) {
-    int next = colorIndex_ + kWheelIndexStep;
-    colorIndex_ = static_cast<uint8_t>(next > kBreathColorLimit ? 0 : next);
-  }
-  Rgb color = p.colorful ? lighting::kColorWheel[colorIndex_] : Rgb{p.red, p.green, p.blue};
-  int brightness = lighting::kBreathing[phase_] * lighting::BrightnessOf(p.brightness) / 256;
-  FillLeds(Lit(color, brightness));
-}
-
+// The effects are the lighting engine's; each operation runs one step and shows its frame.
+void CTarvolenUSBDevice::EffectBreathWheel() { RunEngineEffect(lighting::EffectId::kBreathWheel); }
 void CTarvolenUSBDevice::EffectBreathPalette() {
-  EffectParams p = GetEffectParams();
-  if (colorIndex_ > kPaletteLast) colorIndex_ = 0;  // left over from a wheel effect
-  phase_ = StepUnder(phase_, 1, kBreathLimit, p.direction != 0);
-  if (phase_ == 0) colorIndex_ = static_cast<uint8_t>(colorIndex_ >= kPaletteLast ? 0 : colorIndex_ + 1);
-  int brightness = lighting::kBreathing[phase_] * lighting::BrightnessOf(p.brightness) / 256;
-  FillLeds(Lit(lighting::kPalette[colorIndex_], brightness));
+  RunEngineEffect(lighting::EffectId::kBreathPalette);
 }
-
-void CTarvolenUSBDevice::EffectSteady() {
-  EffectParams p = GetEffectParams();
-  FillLeds(Lit(Rgb{p.red, p.green, p.blue}, lighting::BrightnessOf(p.brightness)));
-}
-
-void CTarvolenUSBDevice::EffectWheelCycle() {
-  EffectParams p = GetEffectParams();
-  phase_ = StepUnder(phase_, 1, kWheelLimit, p.direction != 0);
-  FillLeds(Lit(lighting::kColorWheel[phase_], lighting::BrightnessOf(p.brightness)));
-}
-
-void CTarvolenUSBDevice::EffectBlinkWheel() {
-  EffectParams p = GetEffectParams();
-  uint32_t now = Ticks();
-  if (now - lastBlinkTick_ >= lighting::BlinkHalfPeriodMs(p.speed)) {
-    blinkOn_ = blinkOn_ ? 0 : 1;
-    lastBlinkTick_ = now;
-    int next = phase_ + kWheelIndexStep;
-    phase_ = static_cast<uint8_t>(next >= kWheelLimit ? 0 : next);
-  }
-  if (!blinkOn_) {
-    FillLeds({});
-    return;
-  }
-  Rgb color = p.colorful ? lighting::kColorWheel[phase_] : Rgb{p.red, p.green, p.blue};
-  FillLeds(Lit(color, lighting::BrightnessOf(p.brightness)));
-}
-
+void CTarvolenUSBDevice::EffectSteady() { RunEngineEffect(lighting::EffectId::kSteady); }
+void CTarvolenUSBDevice::EffectWheelCycle() { RunEngineEffect(lighting::EffectId::kWheelCycle); }
+void CTarvolenUSBDevice::EffectBlinkWheel() { RunEngineEffect(lighting::EffectId::kBlinkWheel); }
 void CTarvolenUSBDevice::EffectBlinkPalette() {
-  EffectParams p = GetEffectParams();
-  if (colorIndex_ > kPaletteLast) colorIndex_ = 0;
-  uint32_t now = Ticks();
-  if (now - lastBlinkTick_ >= lighting::BlinkHalfPeriodMs(p.speed)) {
-    blinkOn_ = blinkOn_ ? 0 : 1;
-    lastBlinkTick_ = now;
-    colorIndex_ = static_cast<uint8_t>(colorIndex_ >= kPaletteLast ? 0 : colorIndex_ + 1);
-  }
-  if (!blinkOn_) {
-    FillLeds({});
-    return;
-  }
-  FillLeds(Lit(lighting::kPalette[colorIndex_], lighting::BrightnessOf(p.brightness)));
+  RunEngineEffect(lighting::EffectId::kBlinkPalette);
+}
+void CTarvolenUSBDevice::EffectOff() { RunEngineEffect(lighting::EffectId::kOff); }
+
+void CTarvolenUSBDevice::RunEngineEffect(lighting::EffectId effect) {
+  preview_.RunEffect(effect, GetEffectParams().Engine(), Ticks());
+  PublishEngineFrame();
 }
 
-void CTarvolenUSBDevice::EffectOff() { FillLeds({}); }
+void CTarvolenUSBDevice::PublishEngineFrame() {
+  if (!leds_) return;
+  std::span<const LedState> frame = preview_.Leds();
+  const int count = std::min(ledCount_, static_cast<int>(frame.size()));
+  for (int i = 0; i < count; ++i) leds_[i].store(PackLed(frame[i]), std::memory_order_relaxed);
+}
 
 void CTarvolenUSBDevice::StreamLightFrame() {
   if (!hostLighting_.load()) return;
@@ -295,9 +223,15 @@ void CTarvolenUSBDevice::StreamLightFrame() {
   if (commandChannel_.ReceiverMode() || ledCount_ <= 0) return;
   // LEDs from 170 on have no place in the frame; the length never runs past it.
   auto length = static_cast<uint16_t>(std::min(3 * ledCount_, 3 * kKeyEffectCount));
-  if (commandChannel_.CmdLightFrame(frame.data(), length) != device::kResultOk) {
+  SendLightFrame(frame.data(), length);
+}
+
+int32_t CTarvolenUSBDevice::SendLightFrame(const uint8_t* frame, uint16_t length) {
+  const int32_t result = commandChannel_.CmdLightFrame(frame, length);
+  if (result != device::kResultOk) {
     std::this_thread::sleep_for(std::chrono::milliseconds(kLightFrameRetryPauseMs));
   }
+  return result;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -307,76 +241,35 @@ void CTarvolenUSBDevice::SetKeyMap(const std::map<int, int>& map) { keyMap_ = ma
 
 uint8_t CTarvolenUSBDevice::KeyIntensity(int keyIndex) const {
   if (keyIndex < 0 || keyIndex >= kKeyEffectCount) return 0;
-  return keyIntensity_[keyIndex].load(std::memory_order_relaxed);
+  return preview_.State().intensity[keyIndex];
 }
 
 void CTarvolenUSBDevice::SetKeyIntensity(int keyIndex, uint8_t value) {
   if (keyIndex < 0 || keyIndex >= kKeyEffectCount) return;
-  keyIntensity_[keyIndex].store(value, std::memory_order_relaxed);
+  preview_.State().intensity[keyIndex] = value;
 }
 
 uint8_t CTarvolenUSBDevice::RingByte(int position) const {
   if (position < 0 || position >= kRingSize) return 0;
-  return ring_[position].load(std::memory_order_relaxed);
+  return preview_.State().ring[position];
 }
 
 void CTarvolenUSBDevice::SetRingByte(int position, uint8_t value) {
   if (position < 0 || position >= kRingSize) return;
-  ring_[position].store(value, std::memory_order_relaxed);
+  preview_.State().ring[position] = value;
 }
 
 void CTarvolenUSBDevice::KeyFadeStep(int keyIndex, int mode) {
-  if (keyIndex < 0 || keyIndex >= kKeyEffectCount) return;
-  int v = KeyIntensity(keyIndex);
-  int amount = 0;
-  if (mode == 29) {
-    if (v & 0x90) {
-      amount = 45;
-    } else if (v & 0x60) {
-      amount = 35;
-    } else if (v > 0) {
-      amount = 1;
-    }
-  } else {
-    const int thirdStep = mode == 0 ? 15 : 10;
-    if (v & 0x80) {
-      amount = 40;
-    } else if (v & 0x40) {
-      amount = 30;
-    } else if (v & 0x20) {
-      amount = thirdStep;
-    } else if (v > 16) {
-      amount = 8;
-    } else if (v > 0) {
-      amount = 1;
-    }
-  }
-  // Mode 29 can take more than a small value holds (16 - 45): the key goes dark instead of
-  // wrapping round to a bright value.
-  SetKeyIntensity(keyIndex, static_cast<uint8_t>(std::max(0, v - amount)));
+  lighting::KeyFadeStep(preview_.State(), keyIndex, mode);
 }
 
-void CTarvolenUSBDevice::KeyFlashFromRing() {
-  for (int i = 0; i <= 8; ++i) {
-    if (RingByte(i) != 0) SetKeyIntensity(i, 255);
-  }
-}
+void CTarvolenUSBDevice::KeyFlashFromRing() { lighting::KeyFlashFromRing(preview_.State()); }
 
 void CTarvolenUSBDevice::RotateRing(int direction) {
-  std::array<uint8_t, kRingSize> bytes{};
-  for (int i = 0; i < kRingSize; ++i) bytes[i] = RingByte(i);
-  if (direction != 0) {
-    std::rotate(bytes.rbegin(), bytes.rbegin() + 1, bytes.rend());  // last byte to the front
-  } else {
-    std::rotate(bytes.begin(), bytes.begin() + 1, bytes.end());  // first byte to the end
-  }
-  for (int i = 0; i < kRingSize; ++i) SetRingByte(i, bytes[i]);
+  lighting::RotateRing(preview_.State(), direction != 0);
 }
 
-void CTarvolenUSBDevice::ClearKeyEffects() {
-  for (auto& v : keyIntensity_) v.store(0, std::memory_order_relaxed);
-  for (auto& v : ring_) v.store(0, std::memory_order_relaxed);
-}
+void CTarvolenUSBDevice::ClearKeyEffects() { lighting::ClearKeyEffects(preview_.State()); }
 
 // ---------------------------------------------------------------------------------------------
 // Function pages
@@ -435,6 +328,7 @@ void CTarvolenUSBDevice::SetEffectParams(uint32_t w1, uint32_t w2, uint32_t w3, 
   effectWord2_.store(w2);
   effectWord3_.store(w3);
   effectWord4_.store(w4);
+  WakePreview();
 }
 
 EffectParams CTarvolenUSBDevice::GetEffectParams() const {
@@ -496,6 +390,7 @@ void CTarvolenUSBDevice::SetLedCount(int32_t count) {
   ledCount_ = std::max(0, count);
   lightButtons_.assign(static_cast<size_t>(ledCount_), nullptr);
   leds_ = ledCount_ > 0 ? std::make_unique<std::atomic<uint32_t>[]>(ledCount_) : nullptr;
+  preview_.Configure(preview_.Kind(), ledCount_);
 }
 
 void CTarvolenUSBDevice::SetPowerDisplay(int32_t flag) {
@@ -517,6 +412,7 @@ void CTarvolenUSBDevice::SetIdentity(const device::DeviceSlot& slot) {
 void CTarvolenUSBDevice::SetHostLighting(int32_t flag) {
   hostLighting_.store(flag);
   if (flag != 0 && deviceType_ == device::kTypeKeyboard) commandChannel_.CmdHostLighting();
+  WakePreview();
 }
 
 void CTarvolenUSBDevice::SetWindowHidden(int32_t flag) {

@@ -4,10 +4,11 @@
 // identity, the bindings of page controls to keys and LEDs, the LED colour state with the
 // host-side lighting effects that fill it, and the rules for the device's data paths.
 //
-// Threads: the page, its controls and every setter belong to the window thread. The effect steps
-// run on the device's lighting preview thread; they write the LED state and the key-effect
-// buffer, which the window thread reads on its frame tick. Those shared values are atomic bytes
-// and words, so a painted frame may mix two runs but never reads a torn value.
+// Threads: the page, its controls and every setter belong to the window thread. The effects run on
+// the device's lighting preview thread (device_preview.cpp) in the lighting engine, which owns the
+// animation state; each computed frame is copied into the LED state, which the window thread
+// reads on its frame tick. The LED state is atomic words, so a painted frame never reads a torn
+// value.
 #pragma once
 
 #include <json/value.h>
@@ -27,6 +28,8 @@
 #include "data/profile_records.h"
 #include "device/device_catalogue.h"
 #include "device/device_channel.h"
+#include "lighting/preview.h"
+#include "plat/event.h"
 #include "plat/worker.h"
 #include "ui/container.h"
 #include "ui/message_loop.h"
@@ -46,21 +49,20 @@ class ILightControlPanel;
 class IKeyAssignPanel;
 
 // Key indices the key-effect buffer covers, and the positions of its ring.
-inline constexpr int kKeyEffectCount = 170;
-inline constexpr int kRingSize = 23;
+inline constexpr int kKeyEffectCount = lighting::kKeyEffectCount;
+inline constexpr int kRingSize = lighting::kRingSize;
 // Bytes of one streamed lighting frame (three per LED; LEDs from 170 on are not streamed).
 inline constexpr size_t kLightFrameSize = 512;
 // Pause after a lighting frame the device did not take.
 inline constexpr uint32_t kLightFrameRetryPauseMs = 200;
 
-// One LED of the LED state.
-struct LedState {
-  uint8_t red = 0;
-  uint8_t green = 0;
-  uint8_t blue = 0;
-  uint8_t brightness = 0;
-  bool operator==(const LedState&) const = default;
-};
+// Pause of the preview loop between looks while it has nothing to compute (paused, detached or
+// showing a still frame); every change it acts on wakes it sooner.
+inline constexpr uint32_t kPreviewIdlePollMs = 1000;
+inline constexpr uint32_t kPreviewStopWaitMs = 1000;
+
+// One LED of the LED state: red, green, blue, brightness.
+using LedState = lighting::Led;
 
 // The effect parameters, as SetEffectParams stores them. The four argument words are laid out
 // like the profile's light-info words (data::LightInfoWords): word 1 = mode, brightness level,
@@ -77,6 +79,10 @@ struct EffectParams {
   uint8_t blue = 0;
   uint32_t extra1 = 0;
   uint32_t extra2 = 0;
+  // The fields the lighting engine reads.
+  lighting::Params Engine() const {
+    return {mode, brightness, speed, direction, colorful, red, green, blue};
+  }
 };
 
 class CTarvolenUSBDevice : public ui::CHorizontalLayoutUI,
@@ -282,6 +288,29 @@ class CTarvolenUSBDevice : public ui::CHorizontalLayoutUI,
   virtual bool OwnsNotification(const ui::TNotifyUI& msg) const;
 
   // ---------------------------------------------------------------------------------------
+  // Lighting preview (device_preview.cpp). The loop runs the engine's preview of this device
+  // from StartPreview (end of the connection sequence) to StopPreview or destruction: it sleeps
+  // until the next frame change is due and is woken by every change it acts on.
+  void StartPreview();
+  void StopPreview();
+  bool PreviewRunning() const { return previewWorker_.Running(); }
+  // Whether the page is on screen (the main window is neither hidden nor minimised). While it is
+  // not and the device takes no host frames, the preview computes nothing.
+  void SetPageShown(bool shown);
+  bool PageShown() const { return pageShown_.load(); }
+  // Sets the command channel's synchronised-lighting flag; the preview pauses while it is set.
+  void SetSyncLighting(bool on);
+  // Whether the device takes the host's lighting frames in its current mode and link.
+  bool TakesHostFrames();
+  // The mouse's lighting trigger (listener thread): in the reactive mode every LED flashes.
+  void RestartReactiveFade();
+  // Frames the preview loop has computed, and the times it woke (tests and benchmarks).
+  uint64_t PreviewPasses() const { return previewPasses_.load(); }
+  uint64_t PreviewWakeups() const { return previewWakeups_.load(); }
+  // The engine's preview: for the loop thread and, while no loop runs, tests.
+  lighting::Preview& EnginePreview() { return preview_; }
+
+  // ---------------------------------------------------------------------------------------
   // INotifyUI: only notifications from controls inside this page, dispatched through the
   // page's message map.
   void Notify(ui::TNotifyUI& msg) override;
@@ -297,8 +326,24 @@ class CTarvolenUSBDevice : public ui::CHorizontalLayoutUI,
   // destructor removes it again.
   void RegisterAsNotifier();
   void SetLed(int index, const LedState& led);
-  // Every LED of the state gets the same value (effect steps).
-  void FillLeds(const LedState& led);
+  // The kind whose effects and preview timing the device uses (the device classes set it).
+  void SetLightingKind(lighting::DeviceKind kind);
+  lighting::DeviceKind LightingKind() const { return preview_.Kind(); }
+  // Runs one of the engine's effects once and shows its frame (the Effect* operations).
+  void RunEngineEffect(lighting::EffectId effect);
+  // Copies the engine's frame into the LED state.
+  void PublishEngineFrame();
+  // ApplyLighting's share of the preview: the mode-change initialisation when the mode differs
+  // from `previousMode`, the per-LED entries and the custom effect's steps.
+  void ApplyPreviewLighting(uint8_t previousMode, std::vector<data::LedEffectRecord> entries,
+                            std::vector<data::EffectStepRecord> steps);
+  // ApplyLighting of the kinds without lighting rules of their own: the profile's light
+  // settings become the effect parameters, then ApplyPreviewLighting. Returns 1.
+  int32_t ApplyProfileLighting(data::CBasicProfiledata& profile);
+  // Hands one lighting frame to the device; a frame the device does not take is followed by a
+  // pause. Every host frame goes out through here.
+  int32_t SendLightFrame(const uint8_t* frame, uint16_t length);
+  void WakePreview() { previewWake_.Set(); }
   // The profile data object of the device class (nullptr until a class binds one).
   data::CBasicProfiledata* ProfileData() const { return profileData_; }
   void BindProfileData(data::CBasicProfiledata* profile) { profileData_ = profile; }
@@ -342,23 +387,15 @@ class CTarvolenUSBDevice : public ui::CHorizontalLayoutUI,
   std::atomic<uint32_t> effectWord3_{0};
   std::atomic<uint32_t> effectWord4_{0};
 
-  // Documents and locks for the device classes: their lighting step list and per-LED entries.
+  // Documents for the device classes.
   Json::Value documents_[3];
-  std::mutex stepListLock_;
-  std::mutex ledEntryLock_;
 
   std::atomic<int32_t> hostLighting_{1};   // frames are sent only while set
   std::atomic<int32_t> windowActive_{1};   // the main window is the active window
 
-  // Effect animation state (preview thread).
-  uint8_t phase_ = 0;
-  uint8_t colorIndex_ = 0;
-  uint8_t blinkOn_ = 0;
-  uint32_t lastBlinkTick_ = 0;
-
-  // Key-effect buffer: one intensity per key index, and the ring.
-  std::array<std::atomic<uint8_t>, kKeyEffectCount> keyIntensity_{};
-  std::array<std::atomic<uint8_t>, kRingSize> ring_{};
+  // The lighting engine's preview: animation state, key-effect buffer, custom effect and per-LED
+  // entries (preview thread).
+  lighting::Preview preview_;
 
   int32_t powerDisplay_ = 0;               // the page shows the power panel
   std::atomic<int32_t> windowHidden_{0};   // power status is not read while set
@@ -380,6 +417,13 @@ class CTarvolenUSBDevice : public ui::CHorizontalLayoutUI,
   data::CBasicProfiledata* profileData_ = nullptr;
   std::function<uint32_t()> tickSource_;
   ui::CPaintManagerUI* notifierManager_ = nullptr;
+
+  void RunPreview(plat::Worker::StartBlock& block);
+  plat::Worker previewWorker_;
+  plat::Event previewWake_{plat::Event::Reset::kAuto};
+  std::atomic<bool> pageShown_{true};
+  std::atomic<uint64_t> previewPasses_{0};
+  std::atomic<uint64_t> previewWakeups_{0};
 };
 
 }  // namespace devices

@@ -2,9 +2,14 @@
 
 namespace devices {
 
-CTarvolenZU6533Device::CTarvolenZU6533Device() { BindProfileData(&profile_); }
+CTarvolenZU6533Device::CTarvolenZU6533Device() {
+  BindProfileData(&profile_);
+  SetLightingKind(lighting::DeviceKind::kHeadset);
+}
 
-CTarvolenZU6533Device::~CTarvolenZU6533Device() = default;
+CTarvolenZU6533Device::~CTarvolenZU6533Device() { StopPreview(); }
+
+int32_t CTarvolenZU6533Device::ApplyLighting() { return ApplyProfileLighting(profile_); }
 
 std::string_view CTarvolenZU6533Device::GetClass() const { return "TarvolenZU6533Device"; }
 

@@ -6,9 +6,13 @@
 
 namespace devices {
 
-CTarvolenKeyboardDevice::CTarvolenKeyboardDevice() { BindProfileData(&profile_); }
+CTarvolenKeyboardDevice::CTarvolenKeyboardDevice() {
+  BindProfileData(&profile_);
+  SetLightingKind(lighting::DeviceKind::kKeyboard);
+}
 
-CTarvolenKeyboardDevice::~CTarvolenKeyboardDevice() = default;
+// The preview reads the profile's lighting: it stops before the profile goes.
+CTarvolenKeyboardDevice::~CTarvolenKeyboardDevice() { StopPreview(); }
 
 std::string_view CTarvolenKeyboardDevice::GetClass() const { return "TarvolenKeyboardDevice"; }
 

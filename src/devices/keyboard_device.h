@@ -151,6 +151,8 @@ class CTarvolenKeyboardDevice : public CTarvolenUSBDevice {
   std::vector<int> usedMacros_;
   std::vector<data::KeyEntry> workingKeys_;
   std::vector<data::CustomKeyColor> customColors_;  // one per LED (custom mode)
+  // Guards the custom colours (the frame tick reads their lit flags).
+  std::mutex customColorLock_;
 
   data::LightInfoRecord liveLight_{};
   KeyboardSystem system_{};

@@ -47,7 +47,7 @@ void CTarvolenKeyboardDevice::OnConnected() {
   int32_t activeProfile = 0;
   ReadDeviceSettings(&activeProfile);
   RefreshPage();
-  // The lighting preview thread starts here once the preview engine is part of the program.
+  StartPreview();
 }
 
 void CTarvolenKeyboardDevice::OnDeviceResync() {
@@ -106,7 +106,7 @@ DeviceSettingsRecord CTarvolenKeyboardDevice::MirrorBackup() const {
 int32_t CTarvolenKeyboardDevice::ReadDeviceSettings(int32_t* activeProfile) {
   namespace r = settings_record;
   device::DeviceChannel& channel = CommandChannel();
-  channel.SetSyncLighting(false);
+  SetSyncLighting(false);
   {
     std::lock_guard<std::mutex> lock(mirrorLock_);
     mirrorBackup_ = mirror_;
@@ -303,7 +303,7 @@ int32_t CTarvolenKeyboardDevice::UploadMacros(const std::vector<int>& macroSlots
 // Custom per-key lighting
 
 void CTarvolenKeyboardDevice::LoadCustomColors() {
-  std::lock_guard<std::mutex> lock(ledEntryLock_);
+  std::lock_guard<std::mutex> lock(customColorLock_);
   customColors_ = profile_.GetCustomKeyColors(liveLight_.CustomGroup, GetLedCount());
   customColors_.resize(static_cast<size_t>(std::max(0, GetLedCount())));
 }
@@ -311,7 +311,7 @@ void CTarvolenKeyboardDevice::LoadCustomColors() {
 CustomKeyMask CTarvolenKeyboardDevice::CurrentCustomMask() {
   std::vector<bool> lit;
   {
-    std::lock_guard<std::mutex> lock(ledEntryLock_);
+    std::lock_guard<std::mutex> lock(customColorLock_);
     lit.reserve(customColors_.size());
     for (const data::CustomKeyColor& color : customColors_) lit.push_back(color.IsBright != 0);
   }
@@ -335,7 +335,7 @@ int32_t CTarvolenKeyboardDevice::SendCustomKeyMask() {
 int32_t CTarvolenKeyboardDevice::SetCustomKey(int ledIndex) {
   if (liveLight_.SelectItem != kCustomLightMode) return 0;
   {
-    std::lock_guard<std::mutex> lock(ledEntryLock_);
+    std::lock_guard<std::mutex> lock(customColorLock_);
     if (ledIndex < 0 || ledIndex >= static_cast<int>(customColors_.size())) return 0;
     data::CustomKeyColor& color = customColors_[static_cast<size_t>(ledIndex)];
     color.Red = liveLight_.Red;
@@ -381,7 +381,7 @@ void CTarvolenKeyboardDevice::StreamLightFrame() {
       SetLed(i, led);
       bool lit = true;
       if (mode == kCustomLightMode) {
-        std::lock_guard<std::mutex> lock(ledEntryLock_);
+        std::lock_guard<std::mutex> lock(customColorLock_);
         lit = i < static_cast<int>(customColors_.size()) &&
               customColors_[static_cast<size_t>(i)].IsBright != 0;
       }
@@ -395,10 +395,7 @@ void CTarvolenKeyboardDevice::StreamLightFrame() {
   if (mode != kStreamModeA && mode != kStreamModeB) return;
   if (keySlots_ <= 0) return;
   const std::vector<uint8_t> frame = BuildStreamFrame(levels, lightMap_, keySlots_);
-  if (CommandChannel().CmdLightFrame(frame.data(), static_cast<uint16_t>(frame.size())) !=
-      device::kResultOk) {
-    PauseAfterFailedFrame();
-  }
+  SendLightFrame(frame.data(), static_cast<uint16_t>(frame.size()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -500,6 +497,7 @@ int32_t CTarvolenKeyboardDevice::ApplyLighting() {
   if (liveLight_.SelectItem != oldMode || liveLight_.SelectItem == kCustomLightMode) {
     OnLightModeChanged();
   }
+  ApplyPreviewLighting(oldMode, profile_.GetLightList(), profile_.GetCustomEffect());
   return 1;
 }
 

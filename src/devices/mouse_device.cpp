@@ -2,9 +2,14 @@
 
 namespace devices {
 
-CTarvolenMouseDevice::CTarvolenMouseDevice() { BindProfileData(&profile_); }
+CTarvolenMouseDevice::CTarvolenMouseDevice() {
+  BindProfileData(&profile_);
+  SetLightingKind(lighting::DeviceKind::kMouse);
+}
 
-CTarvolenMouseDevice::~CTarvolenMouseDevice() = default;
+CTarvolenMouseDevice::~CTarvolenMouseDevice() { StopPreview(); }
+
+int32_t CTarvolenMouseDevice::ApplyLighting() { return ApplyProfileLighting(profile_); }
 
 std::string_view CTarvolenMouseDevice::GetClass() const { return "TarvolenMouseDevice"; }
 

@@ -2,9 +2,14 @@
 
 namespace devices {
 
-CTarvolenMousePadDevice::CTarvolenMousePadDevice() { BindProfileData(&profile_); }
+CTarvolenMousePadDevice::CTarvolenMousePadDevice() {
+  BindProfileData(&profile_);
+  SetLightingKind(lighting::DeviceKind::kMousePad);
+}
 
-CTarvolenMousePadDevice::~CTarvolenMousePadDevice() = default;
+CTarvolenMousePadDevice::~CTarvolenMousePadDevice() { StopPreview(); }
+
+int32_t CTarvolenMousePadDevice::ApplyLighting() { return ApplyProfileLighting(profile_); }
 
 std::string_view CTarvolenMousePadDevice::GetClass() const { return "TarvolenMousePadDevice"; }
 

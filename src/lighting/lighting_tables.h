@@ -1,13 +1,13 @@
-// The lighting tables every device object shares: colour wheel, palette, breathing curve,
-// brightness steps and blink half-periods. Constant data, checked at compile time where a reader
-// would otherwise have to count.
+// The lighting tables every effect shares: colour wheel, palette, breathing and wave curves,
+// brightness steps, blink half-periods and the LED groups of the mouse, mousepad and headset.
+// Constant data, checked at compile time where a reader would otherwise have to count.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
-namespace devices {
+namespace lighting {
 
 struct Rgb {
   uint8_t red = 0;
@@ -15,8 +15,6 @@ struct Rgb {
   uint8_t blue = 0;
   constexpr bool operator==(const Rgb&) const = default;
 };
-
-namespace lighting {
 
 // The two 32-step ramps the colour wheel is made of.
 inline constexpr std::array<uint8_t, 32> kRisingRamp = {
@@ -90,5 +88,42 @@ static_assert(kColorWheel[191] == Rgb{255, 0, 0});
 static_assert(kColorWheel[192] == kColorWheel[0]);
 static_assert(kBreathing[63] == 255 && kBreathing[64] == 255 && kBreathing[127] == 0);
 
+// Wave curve: 48 rising values, then the same values falling.
+inline constexpr std::array<uint8_t, 48> kWaveRise = {
+    22,  24,  27,  30,  33,  36,  39,  42,  45,  49,  53,  57,  61,  65,  69,  73,
+    77,  81,  85,  89,  94,  99,  104, 109, 114, 119, 124, 129, 134, 140, 146, 152,
+    158, 164, 170, 176, 182, 188, 194, 200, 206, 213, 220, 227, 234, 241, 248, 255};
+inline constexpr size_t kWaveSteps = 96;
+
+constexpr std::array<uint8_t, kWaveSteps> BuildWave() {
+  std::array<uint8_t, kWaveSteps> curve{};
+  for (size_t i = 0; i < 48; ++i) {
+    curve[i] = kWaveRise[i];
+    curve[95 - i] = kWaveRise[i];
+  }
+  return curve;
+}
+inline constexpr std::array<uint8_t, kWaveSteps> kWave = BuildWave();
+
+// Run thresholds (counted ticks by speed level 0..4) of the base and custom effects.
+inline constexpr std::array<uint8_t, 5> kRunThresholds = {8, 6, 4, 2, 1};
+
+// The mouse's LEDs in 7 groups that light alike (the last group has three LEDs).
+struct LedGroup {
+  uint8_t count;
+  std::array<uint8_t, 3> leds;
+};
+inline constexpr size_t kGroupCount = 7;
+inline constexpr std::array<LedGroup, kGroupCount> kMouseGroups = {
+    LedGroup{2, {0, 13, 0}}, LedGroup{2, {1, 12, 0}}, LedGroup{2, {2, 11, 0}},
+    LedGroup{2, {3, 10, 0}}, LedGroup{2, {4, 9, 0}},  LedGroup{2, {5, 8, 0}},
+    LedGroup{3, {6, 14, 7}}};
+// The mousepad's and the headset's LEDs in 7 pairs.
+inline constexpr std::array<LedGroup, kGroupCount> kPadPairs = {
+    LedGroup{2, {1, 14, 0}}, LedGroup{2, {2, 13, 0}}, LedGroup{2, {3, 12, 0}},
+    LedGroup{2, {4, 11, 0}}, LedGroup{2, {5, 10, 0}}, LedGroup{2, {6, 9, 0}},
+    LedGroup{2, {7, 8, 0}}};
+
+static_assert(kWave[0] == 22 && kWave[47] == 255 && kWave[48] == 255 && kWave[95] == 22);
+
 }  // namespace lighting
-}  // namespace devices
