@@ -131,11 +131,11 @@ std::optional<uint32_t> CustomPlayer::TurnsToNextChange(const Params& params, ui
   const EffectStepRecord& step = steps_[index_];
   const uint8_t threshold = StepThreshold(step);
   const uint32_t turnsToRun = runCounter_ + 1u >= threshold ? 1u : threshold - runCounter_;
-  if (stepFresh_) return step.LEDREGMode == kStepSteady ? turnsToRun : 1u;
   // The step ends on the first turn more than its time after its start.
   const uint32_t elapsed = lastTurnMs - stepStartMs_;
   const uint32_t duration = StepDurationMs(step);
   uint32_t best = elapsed > duration ? 1u : (duration - elapsed) / turnMs + 1;
+  if (stepFresh_) return step.LEDREGMode == kStepSteady ? std::min(best, turnsToRun) : 1u;
   switch (step.LEDREGMode) {
     case kStepBreathing:
     case kStepWave:

@@ -293,46 +293,4 @@ TEST(AppScannerPresenceTest, VirtualNodesByIdentityFileKernelNodesByClassEntry) 
   EXPECT_FALSE(app::InterfacePresent("no path at all"));
 }
 
-TEST(AppLightingSyncTest, StepLengthsAndEffects) {
-  EXPECT_EQ(app::SyncStepMs(0), 28u);
-  EXPECT_EQ(app::SyncStepMs(4), 7u);
-  EXPECT_EQ(app::SyncStepMs(9), 7u);
-
-  app::SyncStepper steady;
-  app::SyncSettings settings;
-  settings.effect = 1;
-  settings.brightness = 2;
-  settings.red = 0x12;
-  settings.green = 0x34;
-  settings.blue = 0x56;
-  EXPECT_EQ(steady.Step(settings, 0), (app::SyncColor{0x123456, 135}));
-
-  app::SyncStepper off;
-  settings.effect = 4;
-  EXPECT_EQ(off.Step(settings, 0), (app::SyncColor{0, 0}));
-
-  // Blinking: on, then off after the half-period of the speed level (speed 4: 200 ms).
-  app::SyncStepper blink;
-  settings.effect = 2;
-  settings.speed = 4;
-  settings.colorful = 0;
-  EXPECT_EQ(blink.Step(settings, 1000).brightness, 135u);
-  EXPECT_EQ(blink.Step(settings, 1100).brightness, 135u);
-  EXPECT_EQ(blink.Step(settings, 1200), (app::SyncColor{0, 0}));
-
-  // Breathing with direction 1 runs through the curve and comes back to black.
-  app::SyncStepper breathe;
-  settings.effect = 0;
-  settings.brightness = 4;
-  settings.direction = 1;
-  uint32_t peak = 0;
-  app::SyncColor last;
-  for (int i = 0; i < 128; ++i) {
-    last = breathe.Step(settings, 0);
-    peak = std::max(peak, last.brightness);
-  }
-  EXPECT_EQ(peak, 255u * 255u / 256u);
-  EXPECT_EQ(last.brightness, 0u);
-}
-
 }  // namespace

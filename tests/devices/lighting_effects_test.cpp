@@ -4,12 +4,11 @@
 #include <vector>
 
 #include "devices/device_object.h"
-#include "devices/lighting_tables.h"
+#include "lighting/lighting_tables.h"
 
 namespace {
 
 using devices::LedState;
-namespace lighting = devices::lighting;
 
 // Exposes the animation state the effects move.
 class EffectDevice : public devices::CTarvolenUSBDevice {
@@ -18,8 +17,8 @@ class EffectDevice : public devices::CTarvolenUSBDevice {
     SetLedCount(3);
     SetTickSource([this] { return now; });
   }
-  int Phase() const { return phase_; }
-  int ColorIndex() const { return colorIndex_; }
+  int Phase() { return EnginePreview().State().phase; }
+  int ColorIndex() { return EnginePreview().State().colorIndex; }
   void SetParams(uint8_t mode, uint8_t level, uint8_t speed, uint8_t direction, uint8_t colorful,
                  uint8_t r = 0, uint8_t g = 0, uint8_t b = 0) {
     SetEffectParams(mode | level << 8 | speed << 16 | uint32_t{direction} << 24,
@@ -28,7 +27,7 @@ class EffectDevice : public devices::CTarvolenUSBDevice {
   uint32_t now = 100000;
 };
 
-LedState Led(const devices::Rgb& c, int brightness) {
+LedState Led(const lighting::Rgb& c, int brightness) {
   return {c.red, c.green, c.blue, static_cast<uint8_t>(brightness)};
 }
 
