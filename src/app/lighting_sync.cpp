@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "devices/device_object.h"
+#include "devices/light_panel_link.h"
 
 namespace app {
 namespace {
@@ -30,6 +31,31 @@ SyncSettings UnpackSettings(uint64_t packed) {
 }
 
 }  // namespace
+
+bool SynchroniseLighting(devices::CTarvolenUSBDevice& current, const DeviceLists& listsInOrder,
+                         LightingSync& sync, int32_t screenWidth, int32_t screenHeight) {
+  const devices::EffectParams p = current.GetEffectParams();
+  const std::optional<uint8_t> type = lighting::SyncTypeOf(current.LightingKind(), p.mode);
+  if (!type) return false;
+  sync.SetSettings({*type, p.speed, p.brightness, p.direction, p.colorful, p.red, p.green, p.blue});
+  const data::LightInfoWords words = current.GetEffectWords();
+  for (const auto* list : listsInOrder) {
+    for (devices::CTarvolenUSBDevice* device : *list) {
+      if (!device->CommandChannel().IsOpen()) continue;
+      const uint8_t mode = lighting::SyncModeOf(device->LightingKind(), *type);
+      const uint32_t w1 = (words.w1 & ~0xFFu) | mode;
+      device->SetSyncLighting(true);
+      if (devices::ILightControlPanel* panel = device->GetLightPanel()) {
+        panel->ShowEffectParams({w1, words.w2, words.w3, words.w4});
+      }
+      device->SetEffectParams(w1, words.w2, words.w3, words.w4);
+      device->SaveProfileData();
+      device->ApplyLighting();
+      device->WriteDeviceSettings(0, 0, 0, screenWidth, screenHeight);
+    }
+  }
+  return true;
+}
 
 void LightingSync::SetSettings(const SyncSettings& settings) {
   packed_.store(PackSettings(settings));

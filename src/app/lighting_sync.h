@@ -21,6 +21,17 @@ namespace app {
 using lighting::SyncColor;
 using lighting::SyncSettings;
 
+// The lighting synchronisation command ("deng_same_mode"): the current device's mode gives the
+// shared type; the type and the current device's brightness, speed, direction and colours become
+// the synchronised settings; then every open device of the lists (keyboards, mice, mousepads,
+// headsets, in this order) takes its kind's mode for the type with the current device's other
+// parameters, has its synchronised-lighting flag set, shows, stores, applies and writes them.
+// False, changing nothing, when the current mode has no shared type.
+class LightingSync;
+using DeviceLists = std::vector<const std::vector<devices::CTarvolenUSBDevice*>*>;
+bool SynchroniseLighting(devices::CTarvolenUSBDevice& current, const DeviceLists& listsInOrder,
+                         LightingSync& sync, int32_t screenWidth, int32_t screenHeight);
+
 class LightingSync {
  public:
   using DeviceSnapshot = std::function<std::vector<devices::CTarvolenUSBDevice*>()>;

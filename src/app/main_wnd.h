@@ -145,6 +145,8 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
   void ActivateSelectedTab();
   void ShowPowerPanelOf(shell::CDeviceOptionUI* tab);
   devices::CTarvolenUSBDevice* CurrentDevice() const;
+  // "deng_same_mode": every open device follows the current device's lighting (lighting_sync.h).
+  bool SynchroniseLighting();
   // Index of the first shown tab (-1) and the number of shown tabs.
   int CountLinkedTabs(int* firstShown) const;
   void OnSelectorMessage(int tab, int state);

@@ -61,6 +61,13 @@ const std::vector<devices::CTarvolenUSBDevice*>& CMainWnd::DeviceList(int kindTy
   return const_cast<CMainWnd*>(this)->ListForType(kindType);
 }
 
+bool CMainWnd::SynchroniseLighting() {
+  devices::CTarvolenUSBDevice* current = CurrentDevice();
+  if (!current) return false;
+  return app::SynchroniseLighting(*current, {&keyboards_, &mice_, &mousepads_, &headsets_}, sync_,
+                                  screen_.cx, screen_.cy);
+}
+
 std::vector<devices::CTarvolenUSBDevice*> CMainWnd::AllDevices() const {
   std::lock_guard<std::mutex> lock(devicesMutex_);
   std::vector<devices::CTarvolenUSBDevice*> all;

@@ -294,6 +294,7 @@ class CTarvolenUSBDevice : public ui::CHorizontalLayoutUI,
   void StartPreview();
   void StopPreview();
   bool PreviewRunning() const { return previewWorker_.Running(); }
+  lighting::DeviceKind LightingKind() const { return preview_.Kind(); }
   // Whether the page is on screen (the main window is neither hidden nor minimised). While it is
   // not and the device takes no host frames, the preview computes nothing.
   void SetPageShown(bool shown);
@@ -328,7 +329,6 @@ class CTarvolenUSBDevice : public ui::CHorizontalLayoutUI,
   void SetLed(int index, const LedState& led);
   // The kind whose effects and preview timing the device uses (the device classes set it).
   void SetLightingKind(lighting::DeviceKind kind);
-  lighting::DeviceKind LightingKind() const { return preview_.Kind(); }
   // Runs one of the engine's effects once and shows its frame (the Effect* operations).
   void RunEngineEffect(lighting::EffectId effect);
   // Copies the engine's frame into the LED state.

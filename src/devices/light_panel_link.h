@@ -14,6 +14,9 @@ class ILightControlPanel {
   virtual void SetAudioLightInfo(const data::AudioLightRecord& record) = 0;
   // The record as the user has set it on the panel.
   virtual data::AudioLightRecord GetAudioLightInfo() const = 0;
+  // Shows effect parameters set from outside the panel (synchronised lighting), as the four
+  // words of SetEffectParams.
+  virtual void ShowEffectParams(const data::LightInfoWords& words) { (void)words; }
 };
 
 }  // namespace devices
