@@ -6,7 +6,10 @@
 //   LoopWakeups/case:1   wave at speed 0 (a run every 16 ms), page shown
 //   LoopWakeups/case:2   steady (a still frame), page shown
 //   LoopWakeups/case:3   wave at speed 4, page hidden and the device taking no host frames
+//   LoopWakeups/case:4   wave at speed 4, page hidden, the device taking host frames
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <chrono>
 #include <thread>
@@ -14,6 +17,14 @@
 #include "devices/mouse_device.h"
 
 namespace {
+
+// CPU time of the whole process (every thread), in seconds.
+double ProcessCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 // Cases as listed at the top.
 // 2: steady, shown. 3: wave at speed 4, page hidden and no host frames.
@@ -26,22 +37,22 @@ void LoopWakeups(benchmark::State& state) {
   const uint8_t speed = which == 1 ? 0 : 4;
   mouse.CTarvolenUSBDevice::SetEffectParams(mode | 4u << 8 | uint32_t{speed} << 16 | 1u << 24, 1,
                                             0, 0);
-  if (which == 3) {
-    mouse.SetHostLighting(0);
-    mouse.SetPageShown(false);
-  }
+  if (which == 3) mouse.SetHostLighting(0);
+  if (which >= 3) mouse.SetPageShown(false);
   mouse.StartPreview();
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   for (auto _ : state) {
     const uint64_t wakes = mouse.PreviewWakeups();
     const uint64_t passes = mouse.PreviewPasses();
+    const double cpu = ProcessCpuSeconds();
     std::this_thread::sleep_for(std::chrono::seconds(1));
+    state.counters["cpu_percent"] = (ProcessCpuSeconds() - cpu) * 100.0;
     state.counters["wakeups_per_s"] = static_cast<double>(mouse.PreviewWakeups() - wakes);
     state.counters["frames_per_s"] = static_cast<double>(mouse.PreviewPasses() - passes);
   }
   mouse.StopPreview();
 }
-BENCHMARK(LoopWakeups)->ArgName("case")->DenseRange(0, 3)->Iterations(1)->UseRealTime();
+BENCHMARK(LoopWakeups)->ArgName("case")->DenseRange(0, 4)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

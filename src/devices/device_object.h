@@ -59,6 +59,9 @@ inline constexpr uint32_t kLightFrameRetryPauseMs = 200;
 // Pause of the preview loop between looks while it has nothing to compute (paused, detached or
 // showing a still frame); every change it acts on wakes it sooner.
 inline constexpr uint32_t kPreviewIdlePollMs = 1000;
+// While the page is off screen the frames only go to the device: the preview computes one at most
+// this often (40 a second), each the frame of the moment it is computed.
+inline constexpr uint32_t kOffScreenFrameMs = 25;
 inline constexpr uint32_t kPreviewStopWaitMs = 1000;
 
 // One LED of the LED state: red, green, blue, brightness.

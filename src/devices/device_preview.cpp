@@ -5,7 +5,8 @@
 // then sleeps until the engine's next frame change is due, or until something it acts on changes
 // (parameters, lighting data, page shown, synchronised lighting, the mouse's trigger, stop).
 // Nothing is computed while the device is detached, while synchronised lighting drives its LEDs,
-// or while the page is off screen and the device takes no host frames.
+// or while the page is off screen and the device takes no host frames; off screen with host
+// frames, one frame is computed at most every kOffScreenFrameMs.
 #include <algorithm>
 
 #include "devices/device_object.h"
@@ -93,7 +94,11 @@ void CTarvolenUSBDevice::RunPreview(plat::Worker::StartBlock& block) {
       PublishEngineFrame();
       previewPasses_.fetch_add(1, std::memory_order_relaxed);
       if (std::optional<uint32_t> due = preview_.NextDueMs()) {
-        const int32_t untilDue = static_cast<int32_t>(*due - Ticks());
+        const uint32_t after = Ticks();
+        int32_t untilDue = static_cast<int32_t>(*due - after);
+        if (!pageShown_.load()) {
+          untilDue = std::max(untilDue, static_cast<int32_t>(now + kOffScreenFrameMs - after));
+        }
         waitMs = static_cast<uint32_t>(std::clamp<int32_t>(untilDue, 0, kPreviewIdlePollMs));
       }
     }

@@ -136,9 +136,14 @@ TEST_F(PreviewLoopTest, ComputesNothingOffScreenUnlessTheDeviceTakesHostFrames) 
   const uint64_t hidden = SettledPasses();
   WakeTwiceAndWait();
   EXPECT_EQ(mouse_.PreviewPasses(), hidden);
-  // Frames go to the device again: the loop computes while the page stays hidden.
+  // Frames go to the device again: the loop computes while the page stays hidden, one frame per
+  // off-screen frame interval although the wave moves every 2 ms.
   mouse_.SetHostLighting(1);
-  EXPECT_TRUE(WaitFor([&] { return mouse_.PreviewPasses() > hidden + 5; }));
+  ASSERT_TRUE(WaitFor([&] { return mouse_.PreviewPasses() > hidden + 1; }));
+  const uint64_t first = mouse_.PreviewPasses();
+  const auto start = Clock::now();
+  ASSERT_TRUE(WaitFor([&] { return mouse_.PreviewPasses() >= first + 8; }));
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(8 * (devices::kOffScreenFrameMs - 1)));
 }
 
 TEST_F(PreviewLoopTest, MouseTriggerFlashesTheReactiveMode) {
