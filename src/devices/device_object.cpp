@@ -223,15 +223,14 @@ void CTarvolenUSBDevice::StreamLightFrame() {
   if (commandChannel_.ReceiverMode() || ledCount_ <= 0) return;
   // LEDs from 170 on have no place in the frame; the length never runs past it.
   auto length = static_cast<uint16_t>(std::min(3 * ledCount_, 3 * kKeyEffectCount));
-  SendLightFrame(frame.data(), length);
+  SendLightFrame(std::vector<uint8_t>(frame.begin(), frame.begin() + length));
 }
 
-int32_t CTarvolenUSBDevice::SendLightFrame(const uint8_t* frame, uint16_t length) {
-  const int32_t result = commandChannel_.CmdLightFrame(frame, length);
-  if (result != device::kResultOk) {
+void CTarvolenUSBDevice::SendLightFrame(std::vector<uint8_t> frame) {
+  const auto length = static_cast<uint16_t>(frame.size());
+  if (commandChannel_.CmdLightFrame(frame.data(), length) != device::kResultOk) {
     std::this_thread::sleep_for(std::chrono::milliseconds(kLightFrameRetryPauseMs));
   }
-  return result;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -344,8 +344,9 @@ class CTarvolenUSBDevice : public ui::CHorizontalLayoutUI,
   // settings become the effect parameters, then ApplyPreviewLighting. Returns 1.
   int32_t ApplyProfileLighting(data::CBasicProfiledata& profile);
   // Hands one lighting frame to the device; a frame the device does not take is followed by a
-  // pause. Every host frame goes out through here.
-  int32_t SendLightFrame(const uint8_t* frame, uint16_t length);
+  // pause. Every host frame goes out through here (the device I/O worker's frame slot takes its
+  // place when that worker joins).
+  void SendLightFrame(std::vector<uint8_t> frame);
   void WakePreview() { previewWake_.Set(); }
   // The profile data object of the device class (nullptr until a class binds one).
   data::CBasicProfiledata* ProfileData() const { return profileData_; }

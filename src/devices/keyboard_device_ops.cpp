@@ -394,8 +394,8 @@ void CTarvolenKeyboardDevice::StreamLightFrame() {
   if (CommandChannel().ReceiverMode()) return;
   if (mode != kStreamModeA && mode != kStreamModeB) return;
   if (keySlots_ <= 0) return;
-  const std::vector<uint8_t> frame = BuildStreamFrame(levels, lightMap_, keySlots_);
-  SendLightFrame(frame.data(), static_cast<uint16_t>(frame.size()));
+  // A frame the keyboard does not take pauses the stream.
+  SendLightFrame(BuildStreamFrame(levels, lightMap_, keySlots_));
 }
 
 // ---------------------------------------------------------------------------------------------
