@@ -43,7 +43,10 @@ bool CommandTable::Dispatch(CMainWnd* wnd, ui::TNotifyUI& msg,
   return false;
 }
 
-MainCommands::MainCommands() { AddKeyAssignCommands(table_); }
+MainCommands::MainCommands() {
+  AddKeyAssignCommands(table_);
+  AddLightingCommands(table_);
+}
 
 bool MainCommands::OnNotify(CMainWnd& wnd, ui::TNotifyUI& msg,
                             devices::CTarvolenUSBDevice* device) {

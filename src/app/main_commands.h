@@ -82,6 +82,7 @@ bool UploadMacrosWithReport(CMainWnd& wnd, devices::CTarvolenUSBDevice* device);
 
 // The command groups.
 void AddKeyAssignCommands(CommandTable& table);
+void AddLightingCommands(CommandTable& table);
 
 // The key assignment editor's side of input capture: a captured key (the capture's single-key
 // message; true when `message` is that message), the editor's buttons as capture switching sets

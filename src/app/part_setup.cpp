@@ -12,12 +12,13 @@ void InstallMainWindowParts(CMainWnd& wnd) {
   // One line per subsystem as it joins the program. Until then its notifications and messages
   // reach no handler.
   shell::InstallMessageBox();
-  // The command table serves the named commands, the key assignment editor's controls and the
-  // key it captures.
+  // The command table serves the named commands, the key assignment editor's controls, the key
+  // it captures and the lighting commands.
   auto commands = std::make_shared<MainCommands>();
   wnd.SetPart(MainPart::kCommands, commands);
   wnd.SetPart(MainPart::kKeyAssign, commands);
   wnd.SetPart(MainPart::kHook, commands);
+  wnd.SetPart(MainPart::kLighting, commands);
 }
 
 }  // namespace app

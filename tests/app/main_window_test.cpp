@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/control_table.h"
+#include "app/main_commands.h"
 #include "app/main_wnd.h"
 #include "devices/device_object.h"
 #include "hook/device_hook.h"
@@ -370,6 +371,33 @@ namespace {
 
 // The keyboard page handles its system-setting controls itself; the same names elsewhere (the
 // mouse page's report rate) still reach the system-settings subsystem.
+TEST_F(MainWindowTest, SameModeButtonSynchronisesTheOpenDevices) {
+  // The devices store their profiles in a data folder of the test's own.
+  testing_support::TempFolder data;
+  testing_support::ScopedEnv dataEnv("XDG_DATA_HOME", data.path());
+  // Clicks are the main-window commands' (installed by the program at start-up).
+  wnd->SetPart(app::MainPart::kCommands, std::make_shared<app::MainCommands>());
+  auto* button = new ui::CButtonUI();
+  button->SetName("deng_same_mode");
+  dynamic_cast<ui::CContainerUI*>(Find("root"))->Add(button);
+  Arrive(0, "vhid:none#vid_320f&pid_5055&mi_01&col04");
+  ASSERT_NE(wnd->CurrentDevice(), nullptr);
+  devices::CTarvolenUSBDevice* keyboard = wnd->CurrentDevice();
+  devices::CTarvolenUSBDevice* mouse = wnd->DeviceList(device::kTypeMouse).front();
+  // The bus is not there: the channels are marked open as an attach would.
+  keyboard->CommandChannel().SetOpen(true);
+  mouse->CommandChannel().SetOpen(true);
+  keyboard->SetEffectParams(40 | 2u << 8 | 3u << 16, 0, 0, 0);
+  EXPECT_EQ(backend.Click(*wnd, "deng_same_mode"), ui::actions::Result::kOk);
+  EXPECT_EQ(keyboard->GetEffectParams().mode, 40);
+  EXPECT_EQ(mouse->GetEffectParams().mode, 1);
+  EXPECT_EQ(mouse->GetEffectParams().speed, 3);
+  EXPECT_TRUE(mouse->CommandChannel().SyncLighting());
+  EXPECT_EQ(wnd->SyncLighting().Settings().effect, 3);
+  keyboard->CommandChannel().SetOpen(false);
+  mouse->CommandChannel().SetOpen(false);
+}
+
 TEST_F(MainWindowTest, ControlsAPageHandlesItselfReachNoSubsystem) {
   struct Recorder : app::IMainWindowPart {
     bool OnNotify(app::CMainWnd&, ui::TNotifyUI& msg, devices::CTarvolenUSBDevice*) override {
