@@ -62,6 +62,9 @@ class AutomationClient {
   std::string pending_;
 };
 
+std::string ProgramPath();
+std::string SimulatorPath();
+
 // The program and a simulator sharing one private bus and private user folders.
 class Harness {
  public:
@@ -73,6 +76,8 @@ class Harness {
   std::string SocketPath() const { return folder_ / "automation.sock"; }
   std::map<std::string, std::string> Environment() const;
   void SetEnv(const std::string& name, const std::string& value) { extraEnv_[name] = value; }
+  // Starts this program file instead of the build tree's (an installed copy).
+  void SetProgram(const std::string& path) { programPath_ = path; }
 
   // Starts the program and waits until its automation channel answers.
   bool StartProgram(const std::vector<std::string>& extraArgs = {});
@@ -101,13 +106,12 @@ class Harness {
  private:
   testing_support::TempFolder folder_;
   std::map<std::string, std::string> extraEnv_;
+  std::string programPath_ = ProgramPath();
   ChildProcess program_;
   ChildProcess simulator_;
   AutomationClient client_;
 };
 
-std::string ProgramPath();
-std::string SimulatorPath();
 // A short quoted JSON string.
 std::string Quoted(const std::string& text);
 

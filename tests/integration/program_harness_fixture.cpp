@@ -239,7 +239,7 @@ std::map<std::string, std::string> Harness::Environment() const {
 bool Harness::StartProgram(const std::vector<std::string>& extraArgs) {
   mkdir((folder_ / "run").c_str(), 0700);
   mkdir(BusFolder().c_str(), 0700);
-  std::vector<std::string> args = {ProgramPath(), "--automation", SocketPath()};
+  std::vector<std::string> args = {programPath_, "--automation", SocketPath()};
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
   if (!program_.Start(args, Environment(), false, folder_ / "program.log")) return false;
   if (!client_.Connect(SocketPath(), 10000)) return false;
