@@ -3,6 +3,7 @@
 #include "app/main_wnd.h"
 #include "devices/device_object.h"
 #include "shell/device_option.h"
+#include "ui/menu.h"
 
 namespace app {
 
@@ -46,6 +47,20 @@ Outcome AppAutomationTarget::Check(const ui::automation::ControlRef& ref, bool s
   if (ref.name != "awake") return {Status::kNoControl, ref.name};
   main_->SendMessage(ui::kWmPowerBroadcast,
                      selected ? ui::kPbtApmResumeAutomatic : ui::kPbtApmSuspend, 0);
+  return Outcome::Ok();
+}
+
+Outcome AppAutomationTarget::Click(const ui::automation::ControlRef& ref) {
+  if (ref.window != kAppPseudoWindow) return CoreAutomationTarget::Click(ref);
+  if (main_ == nullptr || !ui::IsWindow(main_->GetHWND())) return {Status::kNoWindow, ref.window};
+  // As the menu does: the command arrives after the menu (here: the answer) is gone, so a
+  // window it opens modally does not hold the answer back.
+  const ui::WindowHandle window = main_->GetHWND();
+  ui::PostTask([window, name = ref.name] {
+    ui::MenuCommand command;
+    command.name = name;
+    ui::SendMessage(window, ui::kWmMenuClick, 0, reinterpret_cast<ui::LParam>(&command));
+  });
   return Outcome::Ok();
 }
 

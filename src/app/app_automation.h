@@ -8,6 +8,8 @@
 //   {"op":"get","window":"PelkaApp","name":"awake"}     → "selected": the window-awake flag
 //   {"op":"check","window":"PelkaApp","name":"awake","selected":false|true}
 //       → delivers a suspend (false) or resume (true) power event to the main window
+//   {"op":"click","window":"PelkaApp","name":"setwnd_menu"|"about_menu"|"exit"|...}
+//       → chooses that item of the tray menu (after the answer, at the next loop turn)
 #pragma once
 
 #include "ui/automation/core_target.h"
@@ -24,6 +26,7 @@ class AppAutomationTarget : public ui::automation::CoreAutomationTarget {
 
   ui::automation::Outcome Get(const ui::automation::ControlRef& ref, Json::Value* state) override;
   ui::automation::Outcome Check(const ui::automation::ControlRef& ref, bool selected) override;
+  ui::automation::Outcome Click(const ui::automation::ControlRef& ref) override;
 
  private:
   CMainWnd* main_ = nullptr;

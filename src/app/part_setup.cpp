@@ -4,6 +4,7 @@
 
 #include "app/main_commands.h"
 #include "app/main_wnd.h"
+#include "app/shell_window_parts.h"
 #include "shell/msg_wnd.h"
 
 namespace app {
@@ -19,6 +20,8 @@ void InstallMainWindowParts(CMainWnd& wnd) {
   wnd.SetPart(MainPart::kKeyAssign, commands);
   wnd.SetPart(MainPart::kHook, commands);
   wnd.SetPart(MainPart::kLighting, commands);
+  wnd.SetPart(MainPart::kSettingsWindow, std::make_shared<SettingsWindowPart>());
+  wnd.SetPart(MainPart::kAuxWindows, std::make_shared<AuxWindowsPart>());
 }
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #include "ui/paint_manager.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "plat/debug_log.h"
 #include "ui/attributes.h"
@@ -21,6 +22,7 @@ namespace {
 std::string g_instancePath;
 std::string g_resourcePath;
 std::vector<CPaintManagerUI*> g_managers;
+std::optional<SharedFontSet> g_sharedFonts;
 
 std::string WithSlash(std::string path) {
   if (!path.empty() && path.back() != '/') path += '/';
@@ -46,6 +48,16 @@ void CPaintManagerUI::SetAllDPI(int dpi) {
 }
 
 const std::vector<CPaintManagerUI*>& CPaintManagerUI::GetPaintManagers() { return g_managers; }
+
+void CPaintManagerUI::SetSharedFonts(const SharedFontSet& set) {
+  g_sharedFonts = set;
+  std::vector<CPaintManagerUI*> managers = g_managers;
+  for (CPaintManagerUI* manager : managers) manager->ApplyFontSet(set);
+}
+
+const SharedFontSet* CPaintManagerUI::GetSharedFonts() {
+  return g_sharedFonts ? &*g_sharedFonts : nullptr;
+}
 
 // --- construction
 
@@ -86,6 +98,8 @@ bool CPaintManagerUI::AttachDialog(CControlUI* root) {
     delete old;
   }
   root_ = root;
+  // The shared set wins over the fonts the layout brought.
+  if (g_sharedFonts) ApplyFontSet(*g_sharedFonts);
   root->SetManager(this, nullptr, true);
   NotifyAttached(root);
   NeedUpdate();
@@ -340,6 +354,20 @@ void CPaintManagerUI::SetDefaultFont(const std::string& face, int size, bool bol
                                      bool underline, bool italic) {
   defaultFont_ = FontEntry{};
   defaultFont_.spec = FontSpec{face, size, bold, italic, underline, false};
+}
+
+void CPaintManagerUI::RemoveAllFonts() {
+  fonts_.clear();
+  defaultFont_ = FontEntry{};
+  defaultFont_.spec = FontSpec{"Sans", 12};
+}
+
+void CPaintManagerUI::ApplyFontSet(const SharedFontSet& set) {
+  RemoveAllFonts();
+  defaultFont_.spec = set.defaultFont;
+  for (const auto& [index, spec] : set.fonts) fonts_[index] = FontEntry{spec, 0};
+  NeedUpdate();
+  Invalidate();
 }
 
 const FontEntry* CPaintManagerUI::GetFontEntry(int index) const {

@@ -38,6 +38,13 @@ struct FontEntry {
   int backendId = 0;    // id at the manager's current DPI, 0 until first use
 };
 
+// A font set every window shares (the fonts of the user-interface language): a default font and
+// the fonts by id, sizes in layout units.
+struct SharedFontSet {
+  FontSpec defaultFont;
+  std::map<int, FontSpec> fonts;
+};
+
 class CPaintManagerUI {
  public:
   CPaintManagerUI();
@@ -59,6 +66,11 @@ class CPaintManagerUI {
   static void SetAllDPI(int dpi);
   // Every manager of the process (window thread only).
   static const std::vector<CPaintManagerUI*>& GetPaintManagers();
+  // Replaces the fonts of every window (its own and an earlier set) by the set and relayouts;
+  // windows built later take it once their layout has been read. Window thread.
+  static void SetSharedFonts(const SharedFontSet& set);
+  // The set in force (nullptr before the first SetSharedFonts).
+  static const SharedFontSet* GetSharedFonts();
 
   // --- window and tree
   void Init(CWindowWnd* window, std::string_view name = {});
@@ -132,6 +144,8 @@ class CPaintManagerUI {
   void SetDefaultFont(const std::string& face, int size, bool bold, bool underline, bool italic);
   // The backend font id for the index at the current DPI (the default font when unknown).
   int GetFontId(int index);
+  // Forgets the window's fonts; the default font goes back to the toolkit's.
+  void RemoveAllFonts();
   const FontEntry* GetFontEntry(int index) const;
   Color GetDefaultFontColor() const { return defaultFontColor_; }
   void SetDefaultFontColor(Color color) { defaultFontColor_ = color; }
@@ -182,6 +196,7 @@ class CPaintManagerUI {
  private:
   friend class PaintScheduler;
   void DeliverNotify(TNotifyUI& msg);
+  void ApplyFontSet(const SharedFontSet& set);
   void NotifyAttached(CControlUI* control);
 
   CWindowWnd* window_ = nullptr;

@@ -1,0 +1,33 @@
+// CAboutWnd: the about window ("AboutWnd", "AboutWnd.xml"): the program's name and version.
+#pragma once
+
+#include <string>
+
+#include "ui/window.h"
+
+namespace shell {
+
+class CAboutWnd : public ui::WindowImplBase {
+ public:
+  // `version` is shown after the translation of "software_rev_text" ("V1.0.0").
+  CAboutWnd(std::string version, int dpi);
+
+  std::string GetWindowClassName() const override { return "AboutWnd"; }
+  std::string GetSkinFile() override { return "AboutWnd.xml"; }
+  void InitWindow() override;
+  void Notify(ui::TNotifyUI& msg) override;
+  ui::LResult HandleMessage(uint32_t message, ui::WParam wParam, ui::LParam lParam) override;
+  // The window manager's close: this window only.
+  void OnNativeCloseRequest() override;
+
+  // The version line as shown (tests).
+  std::string VersionLine() const;
+
+ private:
+  void FillVersionLine();
+
+  std::string version_;
+  int dpi_ = 96;
+};
+
+}  // namespace shell

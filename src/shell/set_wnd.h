@@ -1,0 +1,83 @@
+// CSetWnd: the settings window ("SetWnd", "setwnd.xml", 630 × 500). The user picks the
+// interface language (sent to the main window, which switches it), whether the program starts
+// with the desktop session, and sees the update list and its status line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ui/window.h"
+
+namespace ui {
+class CComboUI;
+class CListUI;
+}  // namespace ui
+
+namespace shell {
+
+// Window classes that repaint and relayout on a language switch (message 3089).
+inline constexpr const char* kLanguageListeners[] = {"SetWnd", "AboutWnd", "MusicWnd"};
+
+// The window's DPI: one of 48, 72, 96, 120, 144, 168, 192, else 96 with a debug line.
+int CheckedWindowDpi(int dpi, const char* errorText);
+
+// The status line of the update check.
+enum class CheckStatus { kChecking = 0, kHaveUpdate = 1, kNoService = 2, kUpdating = 3, kIsLast = 4 };
+
+struct SetWndParams {
+  ui::WindowHandle mainWindow = ui::kNullWindow;
+  int languageIndex = 0;
+  int dpi = 96;
+  std::string languageConfig;  // Language.config
+  std::string program;         // what the autostart entry starts
+};
+
+class CSetWnd : public ui::WindowImplBase {
+ public:
+  explicit CSetWnd(SetWndParams params);
+  ~CSetWnd() override;
+
+  std::string GetWindowClassName() const override { return "SetWnd"; }
+  std::string GetSkinFile() override { return "setwnd.xml"; }
+  void InitWindow() override;
+  void Notify(ui::TNotifyUI& msg) override;
+  ui::LResult HandleMessage(uint32_t message, ui::WParam wParam, ui::LParam lParam) override;
+  // The window manager's close (the system close command): closes this window only.
+  void OnNativeCloseRequest() override;
+
+  // Places the window: centred on its owner, or right-aligned 30 and 60 scaled pixels inside
+  // the owner's top right corner.
+  void Place(bool centred);
+
+  int LanguageIndex() const { return languageIndex_; }
+  // Update rows' states (UpdateState values), in row order.
+  void SetRowStates(std::vector<int> states) { rowStates_ = std::move(states); }
+  void SetCheckStatus(CheckStatus status, const std::string& lastCheckDate = {});
+  CheckStatus GetCheckStatus() const { return checkStatus_; }
+
+ private:
+  void FillLanguageList();
+  void OnClick(ui::TNotifyUI& msg);
+  void OnLanguageChosen();
+  void ConfirmUpdates();
+  // A row in a step that must finish (downloading, updating) keeps the window open.
+  bool StepPending() const;
+  void StopWorkers();
+
+  SetWndParams params_;
+  int languageIndex_ = 0;
+  int dpi_ = 96;
+  ui::CControlUI* closeBtn_ = nullptr;
+  ui::CControlUI* maxBtn_ = nullptr;
+  ui::CControlUI* restoreBtn_ = nullptr;
+  ui::CControlUI* minBtn_ = nullptr;
+  ui::CControlUI* menuBtn_ = nullptr;
+  ui::CControlUI* laterBtn_ = nullptr;
+  ui::CListUI* updateList_ = nullptr;
+  ui::CComboUI* languageList_ = nullptr;
+  std::vector<int> rowStates_;
+  CheckStatus checkStatus_ = CheckStatus::kChecking;
+  std::string lastCheckDate_;
+};
+
+}  // namespace shell
