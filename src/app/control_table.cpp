@@ -9,6 +9,7 @@
 #include "editors/editor_controls.h"
 #include "editors/key_set_control.h"
 #include "shell/device_option.h"
+#include "shell/update_list_item.h"
 #include "ui/control_factory.h"
 #include "ui/dialog_builder.h"
 
@@ -79,6 +80,7 @@ void RegisterControlClasses() {
   ui::CControlFactory* factory = ui::CControlFactory::GetInstance();
   devices::RegisterDeviceControls(*factory);
   editors::RegisterEditorControls(*factory);
+  shell::RegisterUpdateRow(*factory);
   factory->RegistControl("CDeviceOptionUI", CreateDeviceOption);
   // Layouts name the class without the "C" and "UI" around it.
   factory->RegistControl("DeviceOption", CreateDeviceOption);

@@ -1,9 +1,12 @@
 #include "app/shell_window_parts.h"
 
+#include <array>
 #include <cstring>
 
 #include "app/main_wnd.h"
 #include "app/startup.h"
+#include "device/device_catalogue.h"
+#include "devices/device_object.h"
 #include "plat/paths.h"
 #include "plat/settings.h"
 #include "shell/about_wnd.h"
@@ -18,6 +21,10 @@ constexpr int kSetWndWidth = 630;
 constexpr int kSetWndHeight = 500;
 constexpr int kAboutWidth = 800;
 constexpr int kAboutHeight = 572;
+// Rows of the update entry table.
+constexpr int kMouseRow = 0;
+constexpr int kKeyboardRow = 1;
+constexpr int kMousePadRow = 2;
 
 // Tells the open windows that show texts that the language changed, then relayouts the main
 // window.
@@ -33,6 +40,39 @@ void AfterLanguageSwitch(CMainWnd& wnd) {
 }
 
 }  // namespace
+
+std::vector<update::UpdateEntry> PrepareUpdateEntries(
+    const std::vector<devices::CTarvolenUSBDevice*>& devices) {
+  std::array<update::UpdateEntry, update::kUpdateEntryCount> table = update::UpdateEntryTable();
+  // Rows by device kind, whatever the order of the selector tabs: a headset has no row, and a
+  // device arriving first cannot give its version to another kind's row.
+  for (devices::CTarvolenUSBDevice* device : devices) {
+    int row = -1;
+    switch (device->GetIdentity().type) {
+      case device::kTypeMouse:
+      case device::kTypeMouseReceiver:
+        row = kMouseRow;
+        break;
+      case device::kTypeKeyboard:
+      case device::kTypeKeyboardReceiver:
+        row = kKeyboardRow;
+        break;
+      case device::kTypeMousepad:
+        row = kMousePadRow;
+        break;
+      default:
+        break;
+    }
+    if (row < 0 || table[row].version != 0 || !device->CommandChannel().IsOpen()) continue;
+    table[row].version = device->FirmwareVersion();
+  }
+  table[update::kApplicationEntry].version = update::ReadInstalledVersion();
+  std::vector<update::UpdateEntry> entries;
+  for (const update::UpdateEntry& entry : table) {
+    if (entry.version != 0) entries.push_back(entry);
+  }
+  return entries;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Settings window and language
@@ -96,6 +136,7 @@ void SettingsWindowPart::OpenSettings(CMainWnd& wnd, bool centred) {
   params.dpi = wnd.ChosenDpi();
   params.languageConfig = shell::LanguageConfigPath();
   params.program = plat::ExecutableFolder() + kProgramName;
+  params.entries = PrepareUpdateEntries(wnd.AllDevices());
   auto window = std::make_unique<shell::CSetWnd>(params);
   if (window->Create(wnd.GetHWND(), plat::kAppKeyName, ui::kWsPopup, 0, 0, 0, kSetWndWidth,
                      kSetWndHeight) == ui::kNullWindow) {

@@ -5,12 +5,20 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "app/main_parts.h"
 #include "shell/language.h"
 #include "shell/skin_frame.h"
+#include "update/update_entry.h"
 
 namespace app {
+
+// The update entries handed to the settings window: each device row takes the firmware version
+// of a connected device of its kind; the application row the installed version; rows whose
+// version is 0 are left out.
+std::vector<update::UpdateEntry> PrepareUpdateEntries(
+    const std::vector<devices::CTarvolenUSBDevice*>& devices);
 
 class SettingsWindowPart : public IMainWindowPart,
                            public std::enable_shared_from_this<SettingsWindowPart> {

@@ -190,6 +190,9 @@ class CTarvolenUSBDevice : public ui::CHorizontalLayoutUI,
   // 45, 46. Audio data from the main window's audio lighting. No-op.
   virtual void FeedAudioSpectrum(const int32_t* samples, int count);
   virtual void FeedAudioLevels(const int32_t* values, int count);
+  // The firmware version the device reported (its information block), 0 while unknown. Asked
+  // for the update list.
+  virtual uint16_t FirmwareVersion() const { return 0; }
 
   // The key assignment editor's result for key `key.index`: it goes into the working key table,
   // the key captions follow at once and the key table is written to the device. Base: 0.

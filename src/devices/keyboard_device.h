@@ -107,6 +107,11 @@ class CTarvolenKeyboardDevice : public CTarvolenUSBDevice {
   // ---------------------------------------------------------------------------------------
   // Live state (window thread; tests read it).
   const DeviceInfoBlock& InfoBlock() const { return info_; }
+  // Bytes 0-1 of the information block (little-endian).
+  uint16_t FirmwareVersion() const override {
+    return static_cast<uint16_t>(info_[info_block::kFirmwareVersion] |
+                                 info_[info_block::kFirmwareVersion + 1] << 8);
+  }
   int KeySlotCount() const { return keySlots_; }
   const SlotMap& KeySlotMap() const { return slotMap_; }
   const SlotMap& LightSlotMap() const { return lightMap_; }

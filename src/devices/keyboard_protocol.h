@@ -21,6 +21,7 @@ namespace devices {
 // --- Information block (command 0x03, 34 bytes). Bytes not listed are kept as read.
 namespace info_block {
 constexpr size_t kSize = 34;
+constexpr size_t kFirmwareVersion = 0;  // 16-bit: the firmware version the update list shows
 constexpr size_t kKeyCount = 5;    // device key slots K (the key table is K x 3 bytes)
 constexpr size_t kMacroUnits = 6;  // macro memory in units of 128 bytes
 constexpr size_t kModelCode = 9;   // 16-bit

@@ -1,9 +1,14 @@
 #include "shell/set_wnd.h"
 
+#include <cctype>
+#include <cstring>
+
 #include "plat/debug_log.h"
 #include "shell/autostart.h"
 #include "shell/language.h"
 #include "shell/shell_messages.h"
+#include "shell/update_list_item.h"
+#include "update/update_time_file.h"
 #include "ui/button.h"
 #include "ui/combo.h"
 #include "ui/dpi.h"
@@ -17,6 +22,10 @@ constexpr int kSetWndWidth = 630;
 constexpr int kSetWndHeight = 500;
 constexpr int kRightInset = 30;
 constexpr int kTopInset = 60;
+constexpr int kRowHeight = 40;
+// The window waits this long for the check worker when it closes; the worker's request is
+// cancelled first, so it ends well within it.
+constexpr uint32_t kCheckStopWaitMs = 100;
 
 struct StatusLook {
   const char* textKey;
@@ -27,6 +36,60 @@ constexpr StatusLook kStatusLooks[] = {{"GetUpdateInfoText", true},
                                        {"NoUpdateInfoText", false},
                                        {"ISUpdateINGText", false},
                                        {"UpdateIsLastText", false}};
+
+// The row shown before (or instead of) an answer.
+update::UpdateInfo Placeholder(const update::UpdateEntry& entry, size_t row) {
+  update::UpdateInfo info;
+  info.name = entry.name;
+  info.localVersionText =
+      entry.kind != 0 ? update::LocalVersionText(entry.version, true) : entry.versionName;
+  info.state = update::kUpdateOk;
+  info.rowIndex = static_cast<int32_t>(row);
+  return info;
+}
+
+bool EqualsNoCase(const std::string& a, const char* b) {
+  if (a.size() != std::strlen(b)) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+// The check, on its worker thread: one query per entry, each answer posted to the window by its
+// handle (a window that is gone takes nothing), the date of the check kept in the time file.
+void RunUpdateCheck(const std::vector<update::UpdateEntry>& entries, const std::string& baseUrl,
+                    update::HttpCancel* cancel, plat::Event& stop, ui::WindowHandle window) {
+  const update::UpdateTimeFile timeFile;
+  const std::string today = update::TodayText();
+  const std::string lastCheck = timeFile.ReadOrSeed(today);
+  const update::UpdateService service(baseUrl);
+  int failures = 0;
+  for (size_t k = 0; k < entries.size(); ++k) {
+    const update::UpdateEntry& entry = entries[k];
+    UpdateRowAnswer answer{k, service.QueryUpdate(update::BuildAppKey(entry), entry.version,
+                                                  entry.kind != 0, cancel)};
+    if (stop.IsSet()) return;  // the window has closed
+    if (EqualsNoCase(answer.info.name, update::kNoLinkServer)) {
+      ++failures;
+      answer.info.name.clear();
+    }
+    if (answer.info.name.empty()) answer.info = Placeholder(entry, k);
+    answer.info.name = entry.name;
+    answer.info.rowIndex = static_cast<int32_t>(k);
+    if (answer.info.state == update::kUpdateOk) answer.info.serverVersionText.clear();
+    answer.info.localFile = update::LocalUpdateFile(answer.info.name);
+    timeFile.Write(today);
+    ui::PostTask([window, answer] {
+      if (auto* wnd = dynamic_cast<CSetWnd*>(ui::WindowFromHandle(window))) wnd->OnRowAnswer(answer);
+    });
+  }
+  ui::PostTask([window, failures, lastCheck] {
+    if (auto* wnd = dynamic_cast<CSetWnd*>(ui::WindowFromHandle(window)))
+      wnd->OnCheckEnded(failures, lastCheck);
+  });
+}
 
 }  // namespace
 
@@ -82,10 +145,17 @@ void CSetWnd::FillLanguageList() {
   languageList_->SelectItem(languageIndex_, false, false);
 }
 
+ui::CControlUI* CSetWnd::CreateControl(std::string_view className) {
+  if (className == "UpdateInfoListItem" || className == "CUpdateInfoListItemUI")
+    return new CUpdateInfoListItemUI();
+  return nullptr;
+}
+
 void CSetWnd::Notify(ui::TNotifyUI& msg) {
   const std::string name = msg.pSender != nullptr ? msg.pSender->GetName() : std::string();
   if (msg.Is(ui::NotifyType::kWindowInit)) {
     FillLanguageList();
+    StartUpdateCheck();
     if (auto* autostart = dynamic_cast<ui::COptionUI*>(m_pm.FindControl("autostart_check"))) {
       autostart->Selected(IsAutostartEnabled(), false);
     }
@@ -148,14 +218,16 @@ void CSetWnd::OnLanguageChosen() {
 void CSetWnd::ConfirmUpdates() {
   // Rows waiting for an update whose box is ticked go to "waiting for download"; the others
   // can no longer be ticked.
-  std::vector<ui::CControlUI*> boxes = m_pm.FindControls("check_name_select");
-  for (size_t i = 0; i < rowStates_.size() && i < boxes.size(); ++i) {
-    if (rowStates_[i] != 1 && rowStates_[i] != 2) continue;
-    auto* box = dynamic_cast<ui::COptionUI*>(boxes[i]);
-    if (box != nullptr && box->IsSelected()) {
-      rowStates_[i] = 3;
-    } else if (box != nullptr) {
-      box->SetEnabled(false);
+  for (size_t i = 0; i < records_.size(); ++i) {
+    if (records_[i].state != update::kNeedUpdate && records_[i].state != update::kNeedUpdateAgain)
+      continue;
+    CUpdateInfoListItemUI* row = Row(i);
+    if (row == nullptr) continue;
+    if (row->IsCheckSelected()) {
+      records_[i].state = update::kDownloadWait;
+      row->SetState(update::kDownloadWait);
+    } else {
+      row->EnableCheck(false);
     }
   }
   if (ui::CControlUI* button = m_pm.FindControl("update_fw_and_ap")) button->SetEnabled(false);
@@ -164,13 +236,104 @@ void CSetWnd::ConfirmUpdates() {
 }
 
 bool CSetWnd::StepPending() const {
-  for (int state : rowStates_) {
-    if (state != 1 && state != 2 && state != 7 && state != 8) return true;
+  for (const update::UpdateInfo& record : records_) {
+    const int state = record.state;
+    if (state != update::kNeedUpdate && state != update::kNeedUpdateAgain &&
+        state != update::kUpdateOk && state != update::kUpdateFail) {
+      return true;
+    }
   }
   return false;
 }
 
-void CSetWnd::StopWorkers() {}
+void CSetWnd::SetRowStates(const std::vector<int>& states) {
+  if (records_.size() < states.size()) records_.resize(states.size());
+  for (size_t i = 0; i < states.size(); ++i) {
+    records_[i].state = states[i];
+    if (CUpdateInfoListItemUI* row = Row(i)) row->SetState(states[i]);
+  }
+}
+
+void CSetWnd::StopWorkers() {
+  if (!checkWorker_.Running()) return;
+  cancel_->Cancel();  // wakes the request in progress
+  checkWorker_.Stop(kCheckStopWaitMs);
+}
+
+CUpdateInfoListItemUI* CSetWnd::Row(size_t index) const {
+  if (updateList_ == nullptr || index >= static_cast<size_t>(updateList_->GetCount())) return nullptr;
+  return dynamic_cast<CUpdateInfoListItemUI*>(updateList_->GetItemAt(static_cast<int>(index)));
+}
+
+void CSetWnd::AddRow(const update::UpdateInfo& info) {
+  ui::CDialogBuilder builder;
+  auto* row = dynamic_cast<CUpdateInfoListItemUI*>(builder.Create(kUpdateRowFile, this, &m_pm));
+  if (row != nullptr && updateList_ != nullptr) {
+    row->SetFixedHeight(kRowHeight);
+    updateList_->Add(row);
+    row->SetProductName(info.name);
+    row->SetServerVersion(info.serverVersionText);
+    row->SetLocalVersion(info.localVersionText);
+    row->SetState(info.state);
+    row->SetUserData(info.downloadAddress);
+    row->EnableCheck(false);
+  } else {
+    delete row;
+  }
+  records_.push_back(info);
+}
+
+void CSetWnd::StartUpdateCheck() {
+  SetCheckStatus(CheckStatus::kChecking);
+  for (size_t k = 0; k < params_.entries.size(); ++k) AddRow(Placeholder(params_.entries[k], k));
+  cancel_->Reset();
+  const ui::WindowHandle window = GetHWND();
+  checkWorker_.Start([entries = params_.entries, baseUrl = params_.updateBaseUrl,
+                      cancel = cancel_, window](plat::Worker::StartBlock& block) {
+    RunUpdateCheck(entries, baseUrl, cancel.get(), block.stop, window);
+  });
+}
+
+void CSetWnd::OnRowAnswer(const UpdateRowAnswer& answer) {
+  if (answer.row >= records_.size()) return;
+  records_[answer.row] = answer.info;
+  CUpdateInfoListItemUI* row = Row(answer.row);
+  if (row == nullptr) return;
+  row->SetFixedHeight(kRowHeight);
+  row->SetProductName(answer.info.name);
+  row->SetLocalVersion(answer.info.localVersionText);
+  row->SetServerVersion(answer.info.serverVersionText);
+  row->SetState(answer.info.state);
+  row->SetUserData(answer.info.downloadAddress);
+  row->EnableCheck(false);
+}
+
+void CSetWnd::OnCheckEnded(int failures, const std::string& lastCheckDate) {
+  bool haveUpdate = false;
+  for (size_t i = 0; i < records_.size(); ++i) {
+    CUpdateInfoListItemUI* row = Row(i);
+    if (row == nullptr) continue;
+    const int state = records_[i].state;
+    if (state != update::kUpdateOk && state != update::kLessUpdate) {
+      row->EnableCheck(true);
+      row->SelectCheck(true);
+      haveUpdate = true;
+    } else {
+      row->EnableCheck(false);
+    }
+  }
+  if (haveUpdate) {
+    if (ui::CControlUI* button = m_pm.FindControl("update_fw_and_ap")) {
+      button->SetEnabled(true);
+      button->SetVisible(true);
+    }
+    SetCheckStatus(CheckStatus::kHaveUpdate, lastCheckDate);
+  } else if (failures == static_cast<int>(records_.size())) {
+    SetCheckStatus(CheckStatus::kNoService, lastCheckDate);
+  } else {
+    SetCheckStatus(CheckStatus::kIsLast, lastCheckDate);
+  }
+}
 
 void CSetWnd::SetCheckStatus(CheckStatus status, const std::string& lastCheckDate) {
   checkStatus_ = status;
@@ -201,14 +364,14 @@ void CSetWnd::OnNativeCloseRequest() {
 ui::LResult CSetWnd::HandleMessage(uint32_t message, ui::WParam wParam, ui::LParam lParam) {
   switch (message) {
     case ui::kWmClose:
-      if (StepPending()) return 0;  // refused: an update step must finish first
+      if (StepPending() && !systemClose_) return 0;  // refused: an update step must finish first
       StopWorkers();
       break;
     case ui::kWmSysCommand:
       if ((wParam & 0xFFF0) == ui::kScClose) {
         // Closes this window only, whatever the rows are doing (the program goes on).
         StopWorkers();
-        rowStates_.clear();
+        systemClose_ = true;
         Close(ui::kIdCancel);
         return 0;
       }

@@ -3,10 +3,15 @@
 // with the desktop session, and sees the update list and its status line.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "plat/worker.h"
 #include "ui/window.h"
+#include "update/http_client.h"
+#include "update/update_entry.h"
+#include "update/update_query.h"
 
 namespace ui {
 class CComboUI;
@@ -14,6 +19,8 @@ class CListUI;
 }  // namespace ui
 
 namespace shell {
+
+class CUpdateInfoListItemUI;
 
 // Window classes that repaint and relayout on a language switch (message 3089).
 inline constexpr const char* kLanguageListeners[] = {"SetWnd", "AboutWnd", "MusicWnd"};
@@ -30,6 +37,15 @@ struct SetWndParams {
   int dpi = 96;
   std::string languageConfig;  // Language.config
   std::string program;         // what the autostart entry starts
+  // The products to check, in row order (only those whose version is not 0).
+  std::vector<update::UpdateEntry> entries;
+  std::string updateBaseUrl;  // empty: $PELKA_UPDATE_URL, else the service's address
+};
+
+// What the check worker hands to the window for one row, and at its end.
+struct UpdateRowAnswer {
+  size_t row = 0;
+  update::UpdateInfo info;
 };
 
 class CSetWnd : public ui::WindowImplBase {
@@ -41,6 +57,8 @@ class CSetWnd : public ui::WindowImplBase {
   std::string GetSkinFile() override { return "setwnd.xml"; }
   void InitWindow() override;
   void Notify(ui::TNotifyUI& msg) override;
+  // The update rows' class ("UpdateInfoListItem").
+  ui::CControlUI* CreateControl(std::string_view className) override;
   ui::LResult HandleMessage(uint32_t message, ui::WParam wParam, ui::LParam lParam) override;
   // The window manager's close (the system close command): closes this window only.
   void OnNativeCloseRequest() override;
@@ -50,10 +68,18 @@ class CSetWnd : public ui::WindowImplBase {
   void Place(bool centred);
 
   int LanguageIndex() const { return languageIndex_; }
-  // Update rows' states (UpdateState values), in row order.
-  void SetRowStates(std::vector<int> states) { rowStates_ = std::move(states); }
+  // The rows' records, in row order.
+  const std::vector<update::UpdateInfo>& Records() const { return records_; }
+  // Sets row states as the download steps would (rows beyond the list get a record only).
+  void SetRowStates(const std::vector<int>& states);
   void SetCheckStatus(CheckStatus status, const std::string& lastCheckDate = {});
   CheckStatus GetCheckStatus() const { return checkStatus_; }
+  // True while the check worker runs (tests).
+  bool CheckRunning() const { return checkWorker_.Running(); }
+
+  // From the check worker, on the window thread.
+  void OnRowAnswer(const UpdateRowAnswer& answer);
+  void OnCheckEnded(int failures, const std::string& lastCheckDate);
 
  private:
   void FillLanguageList();
@@ -63,6 +89,9 @@ class CSetWnd : public ui::WindowImplBase {
   // A row in a step that must finish (downloading, updating) keeps the window open.
   bool StepPending() const;
   void StopWorkers();
+  void StartUpdateCheck();
+  void AddRow(const update::UpdateInfo& info);
+  CUpdateInfoListItemUI* Row(size_t index) const;
 
   SetWndParams params_;
   int languageIndex_ = 0;
@@ -75,8 +104,11 @@ class CSetWnd : public ui::WindowImplBase {
   ui::CControlUI* laterBtn_ = nullptr;
   ui::CListUI* updateList_ = nullptr;
   ui::CComboUI* languageList_ = nullptr;
-  std::vector<int> rowStates_;
+  std::vector<update::UpdateInfo> records_;
+  plat::Worker checkWorker_;
+  std::shared_ptr<update::HttpCancel> cancel_ = std::make_shared<update::HttpCancel>();
   CheckStatus checkStatus_ = CheckStatus::kChecking;
+  bool systemClose_ = false;  // the system close is under way: the close is not refused
   std::string lastCheckDate_;
 };
 

@@ -231,6 +231,8 @@ std::map<std::string, std::string> Harness::Environment() const {
       {"QT_QPA_PLATFORM", "offscreen"},    {"XDG_RUNTIME_DIR", folder_ / "run"},
       {"XDG_DATA_HOME", folder_ / "data"}, {"XDG_CONFIG_HOME", folder_ / "config"},
       {"PELKA_VHID_DIR", BusFolder()},     {"PELKA_HID_TRANSPORTS", "vhid"},
+      // The update check never leaves the machine: port 9 on the loopback refuses it.
+      {"PELKA_UPDATE_URL", "http://127.0.0.1:9/api/"},
   };
   for (const auto& [name, value] : extraEnv_) env[name] = value;
   return env;

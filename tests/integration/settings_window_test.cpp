@@ -8,6 +8,7 @@
 
 #include "plat/file_util.h"
 #include "program_harness.h"
+#include "update/test_http_server.h"
 
 namespace {
 
@@ -188,6 +189,55 @@ TEST(SettingsWindowTest, OpensOnceFromEveryEntryPoint) {
   ASSERT_TRUE(Click(h, "PelkaApp", "setwnd_menu"));
   EXPECT_TRUE(h.Wait("SetWnd", "Language_combox_info", "visible", true));
   EXPECT_EQ(CountWindows(h, "SetWnd"), 1);
+}
+
+TEST(SettingsWindowTest, UpdateListHasARowPerConnectedKindAndSaysWhenTheServiceIsAway) {
+  // The headset arrives first and has no row; the keyboard's row shows its firmware version.
+  update_test::TestHttpServer server([](const update_test::ReceivedRequest& request) {
+    if (request.body.find("_keyboard_") != std::string::npos) {
+      return std::optional<std::string>(update_test::TestHttpServer::Response(
+          200, R"({"version":"0103","name":"kb","version_name":"1.3","path":"http://h/kb"})"));
+    }
+    return std::optional<std::string>(update_test::TestHttpServer::Response(200, "{}"));
+  });
+  Harness h;
+  UseLocale(h, "en_US.UTF-8");
+  h.SetEnv("PELKA_UPDATE_URL", server.Url("/api/"));
+  ASSERT_TRUE(h.StartProgram());
+  ASSERT_TRUE(h.StartSimulator({"headset@hs", "keyboard@kb1"}));
+  ASSERT_TRUE(h.WaitDevice("HD", "open", true));
+  ASSERT_TRUE(h.WaitDevice("keyboard", "open", true));
+  // The keyboard has read its information block once its key captions are on its page (the
+  // mouse page, built first, has the first "key_0").
+  ASSERT_TRUE(h.Call(R"({"op":"wait","name":"key_0","index":1,"attr":"tooltip",)"
+                     R"("equals":"Esc\nEsc","timeout_ms":10000})")["ok"]
+                  .asBool());
+  ASSERT_TRUE(OpenSettings(h));
+  ASSERT_TRUE(h.Wait("SetWnd", "Update_Status_text", "text", "Updates are available.", 10000))
+      << Get(h, "SetWnd", "Update_Status_text")["text"].asString();
+  EXPECT_EQ(Get(h, "SetWnd", "device_update_list_info")["count"].asInt(), 2);
+  EXPECT_EQ(h.Call(R"({"op":"get","window":"SetWnd","name":"check_name_select","index":0})")["text"]
+                .asString(),
+            "Keyboard");
+  EXPECT_EQ(h.Call(R"({"op":"get","window":"SetWnd","name":"OldRev","index":0})")["text"].asString(),
+            "V0102");
+  EXPECT_EQ(h.Call(R"({"op":"get","window":"SetWnd","name":"updateRev","index":0})")["text"]
+                .asString(),
+            "V0103");
+  EXPECT_EQ(server.Requests().size(), 2u);
+  ASSERT_TRUE(Click(h, "SetWnd", "closebtn"));
+
+  // Offline: the list says so, and the window still closes at once.
+  h.SetEnv("PELKA_UPDATE_URL", "http://127.0.0.1:9/api/");
+  ASSERT_TRUE(h.Call(R"({"op":"quit"})")["ok"].asBool());
+  ASSERT_EQ(h.program().Wait(10000), 0);
+  ASSERT_TRUE(h.StartProgram());
+  ASSERT_TRUE(OpenSettings(h));
+  EXPECT_TRUE(h.Wait("SetWnd", "Update_Status_text", "text",
+                     "The update service cannot be reached.", 10000));
+  EXPECT_EQ(Get(h, "SetWnd", "device_update_list_info")["count"].asInt(), 1);
+  ASSERT_TRUE(Click(h, "SetWnd", "closebtn"));
+  EXPECT_EQ(CountWindows(h, "SetWnd"), 0);
 }
 
 }  // namespace
