@@ -9,6 +9,7 @@
 #include "hook/device_hook.h"
 #include "plat/debug_log.h"
 #include "plat/paths.h"
+#include "shell/aux_window.h"
 #include "shell/device_option.h"
 #include "shell/shell_messages.h"
 #include "ui/backend.h"
@@ -41,19 +42,7 @@ int ChooseDpi(const ui::Rect& workArea) {
 }
 
 int CheckedDpi(int dpi) {
-  switch (dpi) {
-    case 48:
-    case 72:
-    case 96:
-    case 120:
-    case 144:
-    case 168:
-    case 192:
-      return dpi;
-    default:
-      plat::DebugLogText("MAIN_WND DPI SET ERROR\n");
-      return 96;
-  }
+  return shell::CheckedWindowDpi(dpi, "MAIN_WND DPI SET ERROR");
 }
 
 const char* LightStatusTextAfterClick(bool hostLighting) {

@@ -1,7 +1,5 @@
 #include "shell/about_wnd.h"
 
-#include "shell/set_wnd.h"
-#include "shell/shell_messages.h"
 #include "ui/control.h"
 #include "ui/resource_manager.h"
 
@@ -13,10 +11,10 @@ constexpr uint32_t kAboutTimer = 1;
 }  // namespace
 
 CAboutWnd::CAboutWnd(std::string version, int dpi)
-    : version_(std::move(version)), dpi_(CheckedWindowDpi(dpi, "ABOUT_WND DPI SET ERROR")) {}
+    : CAuxWindow(dpi, "ABOUT_WND DPI SET ERROR"), version_(std::move(version)) {}
 
 void CAboutWnd::InitWindow() {
-  if (dpi_ != m_pm.GetDPI()) m_pm.SetDPI(dpi_);
+  CAuxWindow::InitWindow();
   FillVersionLine();
 }
 
@@ -35,51 +33,17 @@ std::string CAboutWnd::VersionLine() const {
   return label != nullptr ? label->GetText() : std::string();
 }
 
-void CAboutWnd::Notify(ui::TNotifyUI& msg) {
-  if (msg.Is(ui::NotifyType::kClick) && msg.pSender != nullptr) {
-    const std::string& name = msg.pSender->GetName();
-    if (name == "closebtn") {
-      Close(ui::kIdCancel);
-    } else if (name == "minbtn") {
-      SendMessage(ui::kWmSysCommand, ui::kScMinimize);
-    } else if (name == "maxbtn") {
-      SendMessage(ui::kWmSysCommand, ui::kScMaximize);
-    } else if (name == "restorebtn") {
-      SendMessage(ui::kWmSysCommand, ui::kScRestore);
-    }
-    // "menubtn" and "homepage_btn" have no action.
-  }
-  WindowImplBase::Notify(msg);
-}
-
-void CAboutWnd::OnNativeCloseRequest() {
-  SendMessage(ui::kWmSysCommand, ui::kScClose);
+void CAboutWnd::OnLanguageChanged() {
+  FillVersionLine();
+  CAuxWindow::OnLanguageChanged();
 }
 
 ui::LResult CAboutWnd::HandleMessage(uint32_t message, ui::WParam wParam, ui::LParam lParam) {
-  switch (message) {
-    case ui::kWmSysCommand:
-      if ((wParam & 0xFFF0) == ui::kScClose) {
-        Close(ui::kIdCancel);  // this window only; the program goes on
-        return 0;
-      }
-      break;
-    case kMsgLanguageChanged:
-      FillVersionLine();
-      m_pm.NeedUpdate();
-      m_pm.Invalidate();
-      return 0;
-    case ui::kWmTimer:
-      if (wParam == kAboutTimer) ui::KillWindowTimer(GetHWND(), kAboutTimer);
-      return 0;
-    case ui::kWmDpiChanged:
-      dpi_ = CheckedWindowDpi(static_cast<int>(wParam & 0xFFFF), "ABOUT_WND DPI SET ERROR");
-      m_pm.SetDPI(dpi_);
-      return 0;
-    default:
-      break;
+  if (message == ui::kWmTimer && wParam == kAboutTimer) {
+    ui::KillWindowTimer(GetHWND(), kAboutTimer);  // "homepage_btn" and the timer do nothing
+    return 0;
   }
-  return WindowImplBase::HandleMessage(message, wParam, lParam);
+  return CAuxWindow::HandleMessage(message, wParam, lParam);
 }
 
 }  // namespace shell

@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "ui/window.h"
+#include "shell/aux_window.h"
 
 namespace shell {
 
-class CAboutWnd : public ui::WindowImplBase {
+class CAboutWnd : public CAuxWindow {
  public:
   // `version` is shown after the translation of "software_rev_text" ("V1.0.0").
   CAboutWnd(std::string version, int dpi);
@@ -15,19 +15,18 @@ class CAboutWnd : public ui::WindowImplBase {
   std::string GetWindowClassName() const override { return "AboutWnd"; }
   std::string GetSkinFile() override { return "AboutWnd.xml"; }
   void InitWindow() override;
-  void Notify(ui::TNotifyUI& msg) override;
   ui::LResult HandleMessage(uint32_t message, ui::WParam wParam, ui::LParam lParam) override;
-  // The window manager's close: this window only.
-  void OnNativeCloseRequest() override;
 
   // The version line as shown (tests).
   std::string VersionLine() const;
+
+ protected:
+  void OnLanguageChanged() override;
 
  private:
   void FillVersionLine();
 
   std::string version_;
-  int dpi_ = 96;
 };
 
 }  // namespace shell

@@ -11,7 +11,6 @@
 #include "update/update_time_file.h"
 #include "ui/button.h"
 #include "ui/combo.h"
-#include "ui/dpi.h"
 #include "ui/label.h"
 #include "ui/list.h"
 
@@ -85,6 +84,7 @@ void RunUpdateCheck(const std::vector<update::UpdateEntry>& entries, const std::
       if (auto* wnd = dynamic_cast<CSetWnd*>(ui::WindowFromHandle(window))) wnd->OnRowAnswer(answer);
     });
   }
+  if (stop.IsSet()) return;
   ui::PostTask([window, failures, lastCheck] {
     if (auto* wnd = dynamic_cast<CSetWnd*>(ui::WindowFromHandle(window)))
       wnd->OnCheckEnded(failures, lastCheck);
@@ -93,29 +93,18 @@ void RunUpdateCheck(const std::vector<update::UpdateEntry>& entries, const std::
 
 }  // namespace
 
-int CheckedWindowDpi(int dpi, const char* errorText) {
-  if (ui::CDPI::IsSupportedDpi(dpi)) return dpi;
-  plat::DebugLog("%s\n", errorText);
-  return 96;
-}
-
 CSetWnd::CSetWnd(SetWndParams params)
-    : params_(std::move(params)),
-      languageIndex_(params_.languageIndex),
-      dpi_(CheckedWindowDpi(params_.dpi, "SET_WND DPI SET ERROR")) {}
+    : CAuxWindow(params.dpi, "SET_WND DPI SET ERROR"),
+      params_(std::move(params)),
+      languageIndex_(params_.languageIndex) {}
 
 CSetWnd::~CSetWnd() { StopWorkers(); }
 
 void CSetWnd::InitWindow() {
-  closeBtn_ = m_pm.FindControl("closebtn");
-  maxBtn_ = m_pm.FindControl("maxbtn");
-  restoreBtn_ = m_pm.FindControl("restorebtn");
-  minBtn_ = m_pm.FindControl("minbtn");
-  menuBtn_ = m_pm.FindControl("menubtn");
+  CAuxWindow::InitWindow();
   laterBtn_ = m_pm.FindControl("laterbtn");
   updateList_ = dynamic_cast<ui::CListUI*>(m_pm.FindControl("device_update_list_info"));
   languageList_ = dynamic_cast<ui::CComboUI*>(m_pm.FindControl("Language_combox_info"));
-  if (dpi_ != m_pm.GetDPI()) m_pm.SetDPI(dpi_);
   ResizeClient(m_pm.GetDPIObj()->Scale(kSetWndWidth), m_pm.GetDPIObj()->Scale(kSetWndHeight));
 }
 
@@ -182,20 +171,13 @@ void CSetWnd::Notify(ui::TNotifyUI& msg) {
   } else if (msg.Is(ui::NotifyType::kItemSelect) && msg.pSender == languageList_) {
     OnLanguageChosen();
   }
-  WindowImplBase::Notify(msg);
+  CAuxWindow::Notify(msg);
 }
 
 void CSetWnd::OnClick(ui::TNotifyUI& msg) {
   const std::string& name = msg.pSender->GetName();
-  if (msg.pSender == closeBtn_ || msg.pSender == laterBtn_) {
-    StopWorkers();
-    Close(ui::kIdCancel);
-  } else if (msg.pSender == minBtn_) {
-    SendMessage(ui::kWmSysCommand, ui::kScMinimize);
-  } else if (msg.pSender == maxBtn_) {
-    SendMessage(ui::kWmSysCommand, ui::kScMaximize);
-  } else if (msg.pSender == restoreBtn_) {
-    SendMessage(ui::kWmSysCommand, ui::kScRestore);
+  if (msg.pSender == laterBtn_) {
+    OnCloseButton();
   } else if (name == "set_in_update_wnd_btn") {
     if (ui::CControlUI* hint = m_pm.FindControl("update_tishi_layout")) hint->SetVisible(false);
     ResizeClient(m_pm.GetDPIObj()->Scale(kSetWndWidth), m_pm.GetDPIObj()->Scale(kSetWndHeight));
@@ -256,6 +238,8 @@ void CSetWnd::SetRowStates(const std::vector<int>& states) {
 
 void CSetWnd::StopWorkers() {
   if (!checkWorker_.Running()) return;
+  // Stop first, so that the answer of the woken request is dropped rather than posted.
+  checkWorker_.StopEvent()->Set();
   cancel_->Cancel();  // wakes the request in progress
   checkWorker_.Stop(kCheckStopWaitMs);
 }
@@ -357,38 +341,27 @@ void CSetWnd::SetCheckStatus(CheckStatus status, const std::string& lastCheckDat
   if (params_.mainWindow != ui::kNullWindow) ui::SendMessage(params_.mainWindow, kMsgClearSetImage);
 }
 
-void CSetWnd::OnNativeCloseRequest() {
-  SendMessage(ui::kWmSysCommand, ui::kScClose);
+void CSetWnd::OnCloseButton() {
+  StopWorkers();
+  Close(ui::kIdCancel);
+}
+
+void CSetWnd::OnSystemClose() {
+  StopWorkers();
+  systemClose_ = true;
+}
+
+void CSetWnd::OnLanguageChanged() {
+  if (checkStatus_ == CheckStatus::kIsLast) SetCheckStatus(CheckStatus::kIsLast);
+  CAuxWindow::OnLanguageChanged();
 }
 
 ui::LResult CSetWnd::HandleMessage(uint32_t message, ui::WParam wParam, ui::LParam lParam) {
-  switch (message) {
-    case ui::kWmClose:
-      if (StepPending() && !systemClose_) return 0;  // refused: an update step must finish first
-      StopWorkers();
-      break;
-    case ui::kWmSysCommand:
-      if ((wParam & 0xFFF0) == ui::kScClose) {
-        // Closes this window only, whatever the rows are doing (the program goes on).
-        StopWorkers();
-        systemClose_ = true;
-        Close(ui::kIdCancel);
-        return 0;
-      }
-      break;
-    case kMsgLanguageChanged:
-      if (checkStatus_ == CheckStatus::kIsLast) SetCheckStatus(CheckStatus::kIsLast);
-      m_pm.Invalidate();
-      m_pm.NeedUpdate();
-      return 0;
-    case ui::kWmDpiChanged:
-      dpi_ = CheckedWindowDpi(static_cast<int>(wParam & 0xFFFF), "SET_WND DPI SET ERROR");
-      m_pm.SetDPI(dpi_);
-      return 0;
-    default:
-      break;
+  if (message == ui::kWmClose) {
+    if (StepPending() && !systemClose_) return 0;  // refused: an update step must finish first
+    StopWorkers();
   }
-  return WindowImplBase::HandleMessage(message, wParam, lParam);
+  return CAuxWindow::HandleMessage(message, wParam, lParam);
 }
 
 }  // namespace shell

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "plat/worker.h"
-#include "ui/window.h"
+#include "shell/aux_window.h"
 #include "update/http_client.h"
 #include "update/update_entry.h"
 #include "update/update_query.h"
@@ -24,9 +24,6 @@ class CUpdateInfoListItemUI;
 
 // Window classes that repaint and relayout on a language switch (message 3089).
 inline constexpr const char* kLanguageListeners[] = {"SetWnd", "AboutWnd", "MusicWnd"};
-
-// The window's DPI: one of 48, 72, 96, 120, 144, 168, 192, else 96 with a debug line.
-int CheckedWindowDpi(int dpi, const char* errorText);
 
 // The status line of the update check.
 enum class CheckStatus { kChecking = 0, kHaveUpdate = 1, kNoService = 2, kUpdating = 3, kIsLast = 4 };
@@ -48,7 +45,7 @@ struct UpdateRowAnswer {
   update::UpdateInfo info;
 };
 
-class CSetWnd : public ui::WindowImplBase {
+class CSetWnd : public CAuxWindow {
  public:
   explicit CSetWnd(SetWndParams params);
   ~CSetWnd() override;
@@ -60,8 +57,6 @@ class CSetWnd : public ui::WindowImplBase {
   // The update rows' class ("UpdateInfoListItem").
   ui::CControlUI* CreateControl(std::string_view className) override;
   ui::LResult HandleMessage(uint32_t message, ui::WParam wParam, ui::LParam lParam) override;
-  // The window manager's close (the system close command): closes this window only.
-  void OnNativeCloseRequest() override;
 
   // Places the window: centred on its owner, or right-aligned 30 and 60 scaled pixels inside
   // the owner's top right corner.
@@ -81,6 +76,14 @@ class CSetWnd : public ui::WindowImplBase {
   void OnRowAnswer(const UpdateRowAnswer& answer);
   void OnCheckEnded(int failures, const std::string& lastCheckDate);
 
+ protected:
+  // The close button (and "laterbtn"): stops the check, then closes unless a step is pending.
+  void OnCloseButton() override;
+  // Stops the check; the window then closes whatever the rows are doing.
+  void OnSystemClose() override;
+  // Rebuilds the up-to-date line in the new language.
+  void OnLanguageChanged() override;
+
  private:
   void FillLanguageList();
   void OnClick(ui::TNotifyUI& msg);
@@ -95,12 +98,6 @@ class CSetWnd : public ui::WindowImplBase {
 
   SetWndParams params_;
   int languageIndex_ = 0;
-  int dpi_ = 96;
-  ui::CControlUI* closeBtn_ = nullptr;
-  ui::CControlUI* maxBtn_ = nullptr;
-  ui::CControlUI* restoreBtn_ = nullptr;
-  ui::CControlUI* minBtn_ = nullptr;
-  ui::CControlUI* menuBtn_ = nullptr;
   ui::CControlUI* laterBtn_ = nullptr;
   ui::CListUI* updateList_ = nullptr;
   ui::CComboUI* languageList_ = nullptr;
