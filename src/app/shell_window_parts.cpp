@@ -17,10 +17,6 @@
 namespace app {
 namespace {
 
-constexpr int kSetWndWidth = 630;
-constexpr int kSetWndHeight = 500;
-constexpr int kAboutWidth = 800;
-constexpr int kAboutHeight = 572;
 // Rows of the update entry table.
 constexpr int kMouseRow = 0;
 constexpr int kKeyboardRow = 1;
@@ -138,8 +134,8 @@ void SettingsWindowPart::OpenSettings(CMainWnd& wnd, bool centred) {
   params.program = plat::ExecutableFolder() + kProgramName;
   params.entries = PrepareUpdateEntries(wnd.AllDevices());
   auto window = std::make_unique<shell::CSetWnd>(params);
-  if (window->Create(wnd.GetHWND(), plat::kAppKeyName, ui::kWsPopup, 0, 0, 0, kSetWndWidth,
-                     kSetWndHeight) == ui::kNullWindow) {
+  if (window->Create(wnd.GetHWND(), plat::kAppKeyName, ui::kWsPopup, 0, 0, 0, shell::kSetWndWidth,
+                     shell::kSetWndHeight) == ui::kNullWindow) {
     return;
   }
   settingsOpen_ = true;
@@ -194,8 +190,8 @@ bool AuxWindowsPart::OnMenuCommand(CMainWnd& wnd, const std::string& name) {
 void AuxWindowsPart::OpenAbout(CMainWnd& wnd) {
   if (aboutOpen_) return;
   shell::CAboutWnd about(std::string("V") + kProgramVersion, wnd.ChosenDpi());
-  if (about.Create(wnd.GetHWND(), plat::kAppKeyName, ui::kWsPopup, 0, 0, 0, kAboutWidth,
-                   kAboutHeight) == ui::kNullWindow) {
+  if (about.Create(wnd.GetHWND(), plat::kAppKeyName, ui::kWsPopup, 0, 0, 0, shell::kAboutWidth,
+                   shell::kAboutHeight) == ui::kNullWindow) {
     return;
   }
   aboutOpen_ = true;

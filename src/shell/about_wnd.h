@@ -7,6 +7,9 @@
 
 namespace shell {
 
+inline constexpr int kAboutWidth = 800;
+inline constexpr int kAboutHeight = 572;
+
 class CAboutWnd : public CAuxWindow {
  public:
   // `version` is shown after the translation of "software_rev_text" ("V1.0.0").

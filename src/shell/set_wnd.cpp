@@ -17,8 +17,6 @@
 namespace shell {
 namespace {
 
-constexpr int kSetWndWidth = 630;
-constexpr int kSetWndHeight = 500;
 constexpr int kRightInset = 30;
 constexpr int kTopInset = 60;
 constexpr int kRowHeight = 40;

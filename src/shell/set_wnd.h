@@ -22,6 +22,9 @@ namespace shell {
 
 class CUpdateInfoListItemUI;
 
+inline constexpr int kSetWndWidth = 630;
+inline constexpr int kSetWndHeight = 500;
+
 // Window classes that repaint and relayout on a language switch (message 3089).
 inline constexpr const char* kLanguageListeners[] = {"SetWnd", "AboutWnd", "MusicWnd"};
 
