@@ -100,6 +100,7 @@ TEST_F(PackageTest, HoldsTheProgramItsDataAndTheDesktopIntegration) {
   }
   for (const char* expected : {
            "/usr/bin/pelka-device",
+           "/usr/bin/pelka-audio-recorder",  // started by the program from its own folder
            "/usr/lib/udev/rules.d/70-pelka-device.rules",
            "/usr/share/applications/pelka-device.desktop",
            "/usr/share/icons/hicolor/128x128/apps/pelka-device.png",
