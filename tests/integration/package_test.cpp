@@ -128,7 +128,7 @@ TEST_F(PackageTest, HoldsTheProgramItsDataAndTheDesktopIntegration) {
   const auto depends = RunCommand({"dpkg-deb", "--field", deb_, "Depends"}, 30000);
   ASSERT_TRUE(depends.has_value());
   for (const char* package :
-       {"libqt6widgets6", "libqt6gui6", "libjsoncpp", "libpugixml", "libudev1",
+       {"libqt6widgets6", "libqt6gui6", "libjsoncpp", "libpugixml", "libudev1", "libcurl4", "libpulse0",
         "fonts-noto-core", "fonts-noto-cjk"}) {
     EXPECT_NE(depends->find(package), std::string::npos) << package << " in " << *depends;
   }
