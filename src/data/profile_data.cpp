@@ -603,6 +603,14 @@ void CZu6533Profiledata::SetCustomEqBands(int index, const std::vector<int>& ban
   WriteBands("CustomEQHzValueInfo", index, bands);
 }
 
+void CZu6533Profiledata::RemoveCustomEqCurve(int index) {
+  if (index < 0 || !HasCurrent()) return;
+  Json::Value& group = ObjectMember(WritableCurrent(), "CustomEQHzValueInfo");
+  if (!group.isArray() || index >= static_cast<int>(group.size())) return;
+  Json::Value removed;
+  group.removeIndex(static_cast<Json::ArrayIndex>(index), &removed);
+}
+
 std::vector<std::string> CZu6533Profiledata::GetCustomEqNames() {
   const Json::Value& list = Member(CurrentObject(), "CustomEQNameInfo");
   std::vector<std::string> names;

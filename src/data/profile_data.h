@@ -156,6 +156,8 @@ class CZu6533Profiledata : public CBasicProfiledata {
   void SetEqBands(int eqType, const std::vector<int>& bands);
   std::vector<int> GetCustomEqBands(int index);
   void SetCustomEqBands(int index, const std::vector<int>& bands);
+  // Removes curve `index` from "CustomEQHzValueInfo"; the curves after it move up one place.
+  void RemoveCustomEqCurve(int index);
   std::vector<std::string> GetCustomEqNames();
   void SetCustomEqNames(const std::vector<std::string>& names);
 

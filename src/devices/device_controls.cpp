@@ -6,6 +6,7 @@
 #include "devices/device_object.h"
 #include "devices/device_power_panel.h"
 #include "devices/headset_device.h"
+#include "devices/headset_panels.h"
 #include "devices/keyboard_device.h"
 #include "devices/mouse_device.h"
 #include "devices/mousepad_device.h"
@@ -23,25 +24,31 @@ ui::CControlUI* CreateKeyboardDevice() { return new CTarvolenKeyboardDevice(); }
 ui::CControlUI* CreateMouseDevice() { return new CTarvolenMouseDevice(); }
 ui::CControlUI* CreateMousePadDevice() { return new CTarvolenMousePadDevice(); }
 ui::CControlUI* CreateZU6533Device() { return new CTarvolenZU6533Device(); }
+ui::CControlUI* CreateVoice6533Control() { return new CVoice6533ControlUI(); }
+ui::CControlUI* CreateMagicControl() { return new CMagicControlUI(); }
 
 namespace {
 
-constexpr std::array<DeviceControlEntry, 6> kFactoryControls = {{
+constexpr std::array<DeviceControlEntry, 8> kFactoryControls = {{
     {"CSelectPanelUI", &CreateSelectPanel},
     {"CDeviceKeyButtonUI", &CreateDeviceKeyButton},
     {"CMpDevicePowerUI", &CreateDevicePowerPanel},
     {"CTarvolenUSBDevice", &CreateUsbDevice},
     {"CTarvolenMousePadDevice", &CreateMousePadDevice},
     {"CTarvolenZU6533Device", &CreateZU6533Device},
+    {"CVoice6533ControlUI", &CreateVoice6533Control},
+    {"CMagicControlUI", &CreateMagicControl},
 }};
 
-constexpr std::array<DeviceControlEntry, 6> kWindowControls = {{
+constexpr std::array<DeviceControlEntry, 8> kWindowControls = {{
     {"SelectPanel", &CreateSelectPanel},
     {"DeviceKeyButton", &CreateDeviceKeyButton},
     {"TarvolenMousePadDevice", &CreateMousePadDevice},
     {"TarvolenZU6533Device", &CreateZU6533Device},
     {"TarvolenMouseDevice", &CreateMouseDevice},
     {"TarvolenKeyboardDevice", &CreateKeyboardDevice},
+    {"Voice6533Control", &CreateVoice6533Control},
+    {"MagicControl", &CreateMagicControl},
 }};
 
 }  // namespace

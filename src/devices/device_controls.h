@@ -35,15 +35,19 @@ ui::CControlUI* CreateKeyboardDevice();
 ui::CControlUI* CreateMouseDevice();
 ui::CControlUI* CreateMousePadDevice();
 ui::CControlUI* CreateZU6533Device();
+// The headset page's audio panels ("Voice6533Control", "MagicControl").
+ui::CControlUI* CreateVoice6533Control();
+ui::CControlUI* CreateMagicControl();
 
 // The toolkit factory's names: "CTarvolenUSBDevice", "CTarvolenMousePadDevice",
-// "CTarvolenZU6533Device", "CDeviceKeyButtonUI", "CSelectPanelUI", "CMpDevicePowerUI".
+// "CTarvolenZU6533Device", "CDeviceKeyButtonUI", "CSelectPanelUI", "CMpDevicePowerUI",
+// "CVoice6533ControlUI", "CMagicControlUI".
 std::span<const DeviceControlEntry> FactoryControlTable();
 void RegisterDeviceControls(ui::CControlFactory& factory);
 
 // The main window's names, in its matching order: "SelectPanel", "DeviceKeyButton",
 // "TarvolenMousePadDevice", "TarvolenZU6533Device", "TarvolenMouseDevice",
-// "TarvolenKeyboardDevice".
+// "TarvolenKeyboardDevice", "Voice6533Control", "MagicControl".
 std::span<const DeviceControlEntry> DeviceControlTable();
 // A new control for one of DeviceControlTable's names (case-insensitive), else nullptr.
 ui::CControlUI* CreateDeviceControl(std::string_view className);

@@ -1,6 +1,22 @@
+// The headset's device side: page binding, profile, settings record, power status, resync and
+// the LED frame. The audio side is in headset_audio.cpp.
 #include "devices/headset_device.h"
 
+#include "data/data_paths.h"
+#include "data/profile_list.h"
+#include "devices/device_key_button.h"
+#include "devices/device_power_panel.h"
+#include "devices/headset_panels.h"
+#include "plat/file_util.h"
+#include "ui/message_loop.h"
+
 namespace devices {
+
+namespace {
+constexpr char kDefaultLightPrefix[] = "vorna_light";
+constexpr char kVoicePanel[] = "Voice6533ControlItem";
+constexpr char kMagicPanel[] = "MagicControlItem";
+}  // namespace
 
 CTarvolenZU6533Device::CTarvolenZU6533Device() {
   BindProfileData(&profile_);
@@ -9,13 +25,14 @@ CTarvolenZU6533Device::CTarvolenZU6533Device() {
 
 CTarvolenZU6533Device::~CTarvolenZU6533Device() { StopPreview(); }
 
-int32_t CTarvolenZU6533Device::ApplyLighting() { return ApplyProfileLighting(profile_); }
-
 std::string_view CTarvolenZU6533Device::GetClass() const { return "TarvolenZU6533Device"; }
 
 void CTarvolenZU6533Device::InitPage() {
   CTarvolenUSBDevice::InitPage();
   RegisterAsNotifier();
+  voicePanel_ = dynamic_cast<CVoice6533ControlUI*>(FindSubControl(kVoicePanel));
+  magicPanel_ = dynamic_cast<CMagicControlUI*>(FindSubControl(kMagicPanel));
+  InitAudio();
 }
 
 void CTarvolenZU6533Device::SetKindOrdinal(int32_t ordinal) {
@@ -26,6 +43,131 @@ void CTarvolenZU6533Device::SetKindOrdinal(int32_t ordinal) {
 void CTarvolenZU6533Device::SetEffectParams(uint32_t w1, uint32_t w2, uint32_t w3, uint32_t w4) {
   CTarvolenUSBDevice::SetEffectParams(w1, w2, w3, w4);
   profile_.SetLightInfo(w1, w2, w3, w4);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Connection and resync
+
+void CTarvolenZU6533Device::OnConnected() {
+  LoadProfile();
+  ReadAudioState();
+  RefreshPage();
+  StartPreview();
+}
+
+void CTarvolenZU6533Device::OnDeviceResync() {
+  int32_t profile = activeProfile_;
+  ReadDeviceSettings(&profile);
+  if (GetMainWindow() != ui::kNullWindow) {
+    ui::SendMessage(GetMainWindow(), kMsgDeviceResync, static_cast<ui::WParam>(profile), 0);
+  }
+}
+
+int32_t CTarvolenZU6533Device::ReadDeviceSettings(int32_t* activeProfile) {
+  CommandChannel().SetSyncLighting(false);
+  if (modes_.codes.empty()) LoadNameLists();
+  int32_t profile = activeProfile_;
+  const int32_t result = mirror_.Read(CommandChannel(), modes_, &profile);
+  if (result == device::kResultOk) activeProfile_ = profile;
+  if (activeProfile) *activeProfile = activeProfile_;
+  return result;
+}
+
+int32_t CTarvolenZU6533Device::WriteDeviceSettings(int32_t profile, int32_t, int32_t, int32_t,
+                                                   int32_t) {
+  if (modes_.codes.empty()) LoadNameLists();
+  return mirror_.Write(CommandChannel(), modes_, profile);
+}
+
+void CTarvolenZU6533Device::ReadPowerStatus() { ReadPadPowerStatus(*this); }
+
+// ---------------------------------------------------------------------------------------------
+// LED frame
+
+void CTarvolenZU6533Device::StreamLightFrame() {
+  if (!GetHostLighting()) return;
+  std::array<LedState, headset_led::kLedCount> leds{};
+  for (int i = 0; i < GetLedCount(); ++i) {
+    const LedState led = GetLedEntry(i);
+    if (CDeviceKeyButtonUI* button = LightButton(i); button && button->IsVisible()) {
+      const uint32_t color = uint32_t{led.red} << 16 | uint32_t{led.green} << 8 | led.blue;
+      button->SetLight(color, led.brightness, true);
+    }
+    if (i < headset_led::kLedCount) leds[static_cast<size_t>(i)] = led;
+  }
+  if (!CommandChannel().IsOpen()) return;
+  const HeadsetLedFrame frame = BuildHeadsetLedFrame(leds);
+  // An unchanged frame is not sent again: the chip keeps showing the last one.
+  if (frameSent_ && frame == lastFrame_) return;
+  frameSent_ = SendLedFrame(frame);
+  lastFrame_ = frame;
+}
+
+bool CTarvolenZU6533Device::SendLedFrame(const HeadsetLedFrame& frame) {
+  if (ledSender_) return ledSender_(frame);
+  // A report that fails is not repeated; the next changed frame goes out in full.
+  device::HidInterface& hid = CommandChannel().CableInterface();
+  bool all = true;
+  for (const HeadsetLedReport& report : frame) {
+    all = hid.SetOutputReport(report.data(), static_cast<uint32_t>(report.size())) && all;
+  }
+  return all;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Profile
+
+void CTarvolenZU6533Device::LoadProfileFiles() {
+  const std::string folder = UserDataFolder();
+  profile_.SetDefaultFilePath(DefaultDataPath());
+  data::ProfileList list(folder, DefaultDataPath(), device::kTypeHeadset);
+  list.LoadList();
+  const std::string path = list.PathOf(list.Selected());
+  if (!path.empty()) {
+    profileName_ = list.UuidOf(list.Selected());
+    profile_.SetProfileFilePath(path);
+    profile_.LoadDeviceObject(path);
+  }
+  const std::string prefix = GetLightPrefix().empty() ? kDefaultLightPrefix : GetLightPrefix();
+  if (plat::IsPlainFileName(prefix + ".config")) {
+    const std::string lightPath = folder + prefix + ".config";
+    profile_.SetLightConfigPath(lightPath);
+    profile_.LoadLightConfig(lightPath);
+  }
+}
+
+void CTarvolenZU6533Device::LoadNameLists() {
+  modes_ = data::LoadModeList(data::ModeListPath(), data::kModelHeadset);
+}
+
+int32_t CTarvolenZU6533Device::LoadProfile() {
+  LoadProfileFiles();
+  LoadNameLists();
+  ApplyLighting();
+  system_ = profile_.GetHeadsetSystem();
+  customNames_ = profile_.GetCustomEqNames();
+  if (customNames_.size() > static_cast<size_t>(kMaxCustomEqCurves))
+    customNames_.resize(kMaxCustomEqCurves);
+  ClampSystem();
+  const int eqType = static_cast<int>(system_[headset_system::kEqType]);
+  bands_ = ClampBands(eqType == data::kEqTypeCustom
+                          ? profile_.GetCustomEqBands(system_[headset_system::kCustomEqSeletIndex])
+                          : profile_.GetEqBands(eqType));
+  return 1;
+}
+
+int32_t CTarvolenZU6533Device::ApplyLighting() {
+  liveLight_ = profile_.GetLightInfo();
+  audioLight_ = profile_.GetAudioLightInfo();
+  mirror_.ApplyLighting(liveLight_);
+  return ApplyProfileLighting(profile_);
+}
+
+void CTarvolenZU6533Device::SaveProfileData() { profile_.SaveCurrentObject(); }
+
+void CTarvolenZU6533Device::StoreSystem() {
+  profile_.SetHeadsetSystem(system_);
+  profile_.SaveCurrentObject();
 }
 
 }  // namespace devices

@@ -609,6 +609,80 @@ def mousepad_page():
 
 # ---------------------------------------------------------------------------- headset page
 
+# ---------------------------------------------------------------------------- headset audio panels
+
+EQ_BAND_MIN, EQ_BAND_MAX = -20, 20
+EQ_BAND_LABELS = ["31", "62", "125", "250", "500", "1K", "2K", "4K", "8K", "16K"]
+
+
+def combo(name, width, **extra):
+    return "<Combo %s />" % attrs(
+        name=name, width=width, height=28, font=8, textcolor=TEXT, disabledtextcolor=DIM,
+        textpadding="8,0,24,0", itemfont=8, itemtextcolor=TEXT, itemselectedtextcolor=ACCENT,
+        itemhottextcolor=TEXT, dropbkcolor="#FF1A1D24", dropbordercolor="#FF2A2F3A", dropbordersize=1,
+        normalimage=sprite("common/field.png", 32, 32, 0, "7,7,7,7"),
+        hotimage=sprite("common/field.png", 32, 32, 1, "7,7,7,7"),
+        disabledimage=sprite("common/field.png", 32, 32, 3, "7,7,7,7"), **extra)
+
+
+def eq_band_column(i):
+    return "<VerticalLayout %s>\n%s\n</VerticalLayout>" % (attrs(width=40, childpadding=4), "\n".join([
+        "<Slider %s />" % attrs(
+            name="6533_eq_hz_slider_%d" % i, width=20, height=150, padding="10,0,0,0", min=EQ_BAND_MIN,
+            max=EQ_BAND_MAX, value=0, hor="false", thumbsize="18,18",
+            bkimage="file='common/track.png' corner='3,3,3,3' dest='7,0,13,10000'",
+            foreimage="file='common/track_fill.png' corner='3,3,3,3' dest='7,0,13,10000'",
+            thumbimage=sprite("common/thumb.png", 18, 18, 0), thumbhotimage=sprite("common/thumb.png", 18, 18, 1),
+            thumbpushedimage=sprite("common/thumb.png", 18, 18, 1)),
+        label(EQ_BAND_LABELS[i], 40, resource=False, align="center"),
+    ]))
+
+
+def headset_voice_panel():
+    """The equaliser (presets 1-12, custom 13 with named curves) and microphone/monitor levels."""
+    presets = [radio("6533_eq_option_%d" % t, "hs_eq_option_%d_text" % t, 112, "hs_eq_group")
+               for t in range(1, 14)]
+    preset_rows = [row(presets[i:i + 5], height=22, childpadding=4) for i in range(0, 13, 5)]
+    custom = "<HorizontalLayout %s>\n%s\n</HorizontalLayout>" % (
+        attrs(name="custom_eq_option_layout", height=28, childpadding=8, enabled="false"), "\n".join([
+            combo("custom_eq_name_combo", 160),
+            edit("custom_eq_name_edit", 160, maxchar=32),
+            button("hs_EQ_btn_save", "hs_eq_save_text", 80, kind="primary", height=28),
+            button("hs_EQ_btn_delete", "hs_eq_delete_text", 80, height=28),
+        ]))
+    bands = "<HorizontalLayout %s>\n%s\n</HorizontalLayout>" % (
+        attrs(height=176, childpadding=4), "\n".join(eq_band_column(i) for i in range(10)))
+    mic = [
+        row([check("6533_MicIn_option", "hs_mic_text", 150), slider("6533_MicIn_slider", 0, 100, 80)], height=24),
+        row([check("6533_MicMoniter_option", "hs_monitor_text", 150),
+             slider("6533_MicMoniter_slider", 0, 100, 50)], height=24),
+    ]
+    body = [heading("hs_eq_text")] + preset_rows + [custom, bands, heading("hs_mic_area_text")] + mic
+    return "<!-- Equalizer and microphone (headset voice panel) -->\n<Voice6533Control %s>\n%s\n</Voice6533Control>" % (
+        attrs(name="Voice6533ControlItem", bkimage="file='common/card.png' corner='10,10,10,10'"),
+        card("hs_voice_card", body, childpadding=8))
+
+
+def headset_magic_panel():
+    """The voice changer: on/off and its four voices."""
+    types = "<HorizontalLayout %s>\n%s\n</HorizontalLayout>" % (
+        attrs(name="magic_option_layout", height=22, childpadding=12, enabled="false"),
+        "\n".join(radio("magic_option_%d" % t, "hs_magic_option_%d_text" % t, 120, "hs_magic_group")
+                  for t in range(1, 5)))
+    body = [heading("function_tab_magic_text"), check("magic_enable_option", "hs_magic_enable_text", 240), types]
+    return "<!-- Voice changer (headset voice effect panel) -->\n<MagicControl %s>\n%s\n</MagicControl>" % (
+        attrs(name="MagicControlItem", bkimage="file='common/card.png' corner='10,10,10,10'"),
+        card("hs_magic_card", body))
+
+
+def headset_surround_panel():
+    """Virtual 7.1 surround on/off."""
+    body = [heading("function_tab_virtual_text"), check("Virtual7.1_option", "hs_virtual_enable_text", 240)]
+    return "<!-- Virtual surround (virtual surround panel) -->\n<HorizontalLayout %s>\n%s\n</HorizontalLayout>" % (
+        attrs(name="VirtualSetControlItem", bkimage="file='common/card.png' corner='10,10,10,10'"),
+        card("hs_virtual_card", body))
+
+
 def headset_page():
     pw, ph = 300, 300
     items = []
@@ -621,10 +695,10 @@ def headset_page():
     area = function_tabs([
         key_function_tabs([
             placeholder("LightControlItem", "Lighting editor (lighting panel layout)"),
-            placeholder("Voice6533ControlItem", "Equalizer and microphone (headset voice panel)"),
-            placeholder("MagicControlItem", "Voice changer (headset voice effect panel)"),
+            headset_voice_panel(),
+            headset_magic_panel(),
         ]),
-        placeholder("VirtualSetControlItem", "Virtual surround (virtual surround panel)"),
+        headset_surround_panel(),
         "<Control name=\"headset_function_spare_1\" />",
         "<Control name=\"headset_function_spare_2\" />",
     ])

@@ -1,0 +1,103 @@
+#include "devices/pad_settings.h"
+
+namespace devices {
+
+namespace r = pad_record;
+
+void PadSettingsMirror::ApplyLighting(const data::LightInfoRecord& light) {
+  std::lock_guard<std::mutex> lock(lock_);
+  mirror_[r::kMode] = light.SelectItem;
+  mirror_[r::kLight] = light.Light;
+  mirror_[r::kSpeed] = light.Speed;
+  mirror_[r::kMultiColor] = light.MultiColor;
+  mirror_[r::kRed] = light.Red;
+  mirror_[r::kGreen] = light.Green;
+  mirror_[r::kBlue] = light.Blue;
+}
+
+int32_t PadSettingsMirror::Read(device::DeviceChannel& channel, const data::ModeList& modes,
+                                int32_t* activeProfile) {
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    backup_ = mirror_;
+  }
+  if (!channel.IsOpen()) return device::kResultNoReply;
+  uint8_t profile = 0;
+  int32_t result = channel.CmdReadBlock(&profile, 1, r::kActiveProfileOffset);
+  if (result != device::kResultOk) return result;
+  if (profile > r::kMaxProfile) return device::kResultNoReply;
+  std::array<uint8_t, r::kReadSize> reply{};
+  result = channel.CmdReadBlock(reply.data(), r::kReadSize,
+                                static_cast<uint16_t>(profile * r::kReadStride));
+  if (result != device::kResultOk) return result;
+  if (reply[r::kSpeed] > r::kMaxSpeed) return device::kResultNoReply;
+
+  PadSettingsRecord record{};
+  std::copy_n(reply.begin(), record.size(), record.begin());
+  record[r::kActiveProfile] = profile;
+  const int position = modes.PositionOfCode(record[r::kMode]);
+  if (position >= 0) record[r::kMode] = static_cast<uint8_t>(position);
+  record[r::kSpeed] = static_cast<uint8_t>(r::kMaxSpeed - record[r::kSpeed]);
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    mirror_ = record;
+  }
+  if (activeProfile) *activeProfile = profile;
+  return device::kResultOk;
+}
+
+PadSettingsRecord PadSettingsMirror::WireRecord(const data::ModeList& modes) const {
+  PadSettingsRecord record = Mirror();
+  record[r::kMode] = static_cast<uint8_t>(modes.CodeOf(record[r::kMode]));
+  record[r::kSpeed] = record[r::kSpeed] <= r::kMaxSpeed
+                          ? static_cast<uint8_t>(r::kMaxSpeed - record[r::kSpeed])
+                          : 0;
+  return record;
+}
+
+int32_t PadSettingsMirror::Write(device::DeviceChannel& channel, const data::ModeList& modes,
+                                 int32_t profile) {
+  const PadSettingsRecord record = WireRecord(modes);
+  if (!channel.IsOpen()) return 1;
+  channel.CmdBegin();
+  channel.CmdWriteBlock(record.data(), static_cast<uint16_t>(record.size()),
+                        static_cast<uint16_t>(profile * r::kWriteStride));
+  channel.CmdEnd();
+  return 1;
+}
+
+PadSettingsRecord PadSettingsMirror::Mirror() const {
+  std::lock_guard<std::mutex> lock(lock_);
+  return mirror_;
+}
+
+PadSettingsRecord PadSettingsMirror::Backup() const {
+  std::lock_guard<std::mutex> lock(lock_);
+  return backup_;
+}
+
+}  // namespace devices
+
+#include "devices/device_object.h"
+#include "devices/device_power_panel.h"
+#include "devices/keyboard_protocol.h"
+#include "ui/message_loop.h"
+
+namespace devices {
+
+void ReadPadPowerStatus(CTarvolenUSBDevice& device) {
+  device::DeviceChannel& channel = device.CommandChannel();
+  if (!channel.IsOpen()) return;
+  PowerStatus status{};
+  if (channel.CmdReadStatus(status.data(), static_cast<uint8_t>(status.size()), 0) !=
+      device::kResultOk) {
+    return;
+  }
+  status[power_status::kWireless] = channel.ReceiverMode() ? 1 : 0;
+  if (CMpDevicePowerUI* panel = device.GetPowerPanel()) panel->ShowStatus(status.data(), status.size());
+  if (device.GetMainWindow() != ui::kNullWindow) {
+    ui::SendMessage(device.GetMainWindow(), kMsgPowerStatus, status[power_status::kMainWindowValue], 0);
+  }
+}
+
+}  // namespace devices

@@ -1,0 +1,81 @@
+// The 21-byte settings record the mousepad and the headset share, and the device object's mirror
+// of it with its backup copy.
+//
+// Byte layout (offsets in pad_record): 0 active profile, 1 lighting mode (a mode position in the
+// mirror, the mode's code on the wire), 2 brightness, 3 speed (0..4 in the mirror, 4 - speed on
+// the wire), 4 as read, 5 seven-colour flag, 6-8 red, green, blue, 9-20 as read.
+//
+// Addressing: the record is read as 26 bytes at profile x 25 and written as 21 bytes at
+// profile x 64 (both agree for profile 0, the only profile the program writes).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+
+#include "data/light_data.h"
+#include "data/profile_records.h"
+#include "device/device_channel.h"
+
+namespace devices {
+
+namespace pad_record {
+constexpr size_t kSize = 21;
+constexpr size_t kActiveProfile = 0;
+constexpr size_t kMode = 1;
+constexpr size_t kLight = 2;
+constexpr size_t kSpeed = 3;
+constexpr size_t kMultiColor = 5;
+constexpr size_t kRed = 6;
+constexpr size_t kGreen = 7;
+constexpr size_t kBlue = 8;
+constexpr uint16_t kActiveProfileOffset = 0;
+constexpr uint16_t kReadSize = 26;
+constexpr uint16_t kReadStride = 25;
+constexpr uint16_t kWriteStride = 64;
+constexpr uint8_t kMaxSpeed = 4;
+constexpr uint8_t kMaxLight = 4;
+// Highest profile number a device reports; a larger one is a garbled reply.
+constexpr uint8_t kMaxProfile = 15;
+}  // namespace pad_record
+
+using PadSettingsRecord = std::array<uint8_t, pad_record::kSize>;
+
+class PadSettingsMirror {
+ public:
+  // Copies the lighting settings (mode position, brightness, speed, seven-colour flag, colour)
+  // into the mirror.
+  void ApplyLighting(const data::LightInfoRecord& light);
+  // Copies the mirror to the backup, then reads the active profile and its record. Only a
+  // complete, plausible reply (profile and speed in range) replaces the mirror; anything else
+  // leaves it as it was and returns the failing step's result (kResultNoReply for a reply that
+  // makes no sense). The profile goes to *activeProfile on success.
+  int32_t Read(device::DeviceChannel& channel, const data::ModeList& modes, int32_t* activeProfile);
+  // Writes the record of `profile` built from the mirror (mode code, 4 - speed) between start
+  // and finish. The mirror is not changed. Returns 1.
+  int32_t Write(device::DeviceChannel& channel, const data::ModeList& modes, int32_t profile);
+  // The record as sent for the current mirror.
+  PadSettingsRecord WireRecord(const data::ModeList& modes) const;
+
+  PadSettingsRecord Mirror() const;
+  PadSettingsRecord Backup() const;
+
+ private:
+  mutable std::mutex lock_;
+  PadSettingsRecord mirror_{};
+  PadSettingsRecord backup_{};
+};
+
+}  // namespace devices
+
+namespace devices {
+
+class CTarvolenUSBDevice;
+
+// The mousepad's and the headset's power status read (command 0x1A, 6 bytes at offset 0): on
+// success byte 3 says whether the channel works through the receiver, the page's power panel
+// shows the bytes and the main window gets message 0xD01 with byte 4. A failed read changes
+// nothing.
+void ReadPadPowerStatus(CTarvolenUSBDevice& device);
+
+}  // namespace devices
