@@ -18,7 +18,7 @@ constexpr std::array<PrefixRoute, 32> kPrefixRoutes = {{
     {"6533_", MainPart::kHeadset},
     {"magic_", MainPart::kHeadset},
     {"Virtual7.1_", MainPart::kHeadset},
-    {"hs_EQ_", MainPart::kCommands},
+    {"hs_EQ_", MainPart::kHeadset},  // the curve save and delete buttons act on the headset
     {"keyset_", MainPart::kKeyAssign},
     {"audiocolor_option_", MainPart::kAudioLighting},
     {"deng_audio", MainPart::kAudioLighting},

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/headset_part.h"
 #include "app/main_commands.h"
 #include "app/main_wnd.h"
 #include "app/shell_window_parts.h"
@@ -22,6 +23,7 @@ void InstallMainWindowParts(CMainWnd& wnd) {
   wnd.SetPart(MainPart::kLighting, commands);
   wnd.SetPart(MainPart::kSettingsWindow, std::make_shared<SettingsWindowPart>());
   wnd.SetPart(MainPart::kAuxWindows, std::make_shared<AuxWindowsPart>());
+  wnd.SetPart(MainPart::kHeadset, std::make_shared<HeadsetPart>());
 }
 
 }  // namespace app

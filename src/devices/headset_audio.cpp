@@ -297,7 +297,8 @@ void CTarvolenZU6533Device::SelectEqPreset(int type) {
       voicePanel_->EnableCustomArea(true);
     }
     ApplyCustomEq();
-    profile_.SaveCurrentObject();
+    // The type is stored with the file, also when no curve is chosen yet.
+    StoreSystem();
     return;
   }
   if (type < kEqTypeFirstPreset || type > kEqTypeLastPreset) return;

@@ -93,6 +93,9 @@ class MainWindowTest : public ::testing::Test {
 
   ui::headless::HeadlessBackend backend;
   testing_support::TempFolder skin;
+  // The headset's page loads the audio library, which keeps its settings in the config folder.
+  testing_support::TempFolder config;
+  testing_support::ScopedEnv configEnv{"XDG_CONFIG_HOME", config.path()};
   app::AppMessages messages;
   std::unique_ptr<app::CMainWnd> wnd;
 };
