@@ -306,7 +306,19 @@ TEST_F(SkinTest, KeyboardAndMousePagesCarryTheirSettingsControls) {
   std::unique_ptr<ui::CControlUI> headset(Build("XML/DeviceXml/zu6533device.xml", &manager));
   ASSERT_TRUE(headset);
   ExpectBindings(headset.get(), "zu6533device.xml",
-                 {{"MagicControlItem", "HorizontalLayout"}, {"Voice6533ControlItem", "HorizontalLayout"}});
+                 {{"MagicControlItem", "MagicControlUI"}, {"Voice6533ControlItem", "Voice6533ControlUI"},
+                  {"custom_eq_option_layout", "HorizontalLayout"}, {"custom_eq_name_combo", "Combo"},
+                  {"custom_eq_name_edit", "Edit"}, {"hs_EQ_btn_save", "Button"}, {"hs_EQ_btn_delete", "Button"},
+                  {"6533_MicIn_option", "CheckBox"}, {"6533_MicIn_slider", "Slider"},
+                  {"6533_MicMoniter_option", "CheckBox"}, {"6533_MicMoniter_slider", "Slider"},
+                  {"magic_enable_option", "CheckBox"}, {"magic_option_layout", "HorizontalLayout"},
+                  {"Virtual7.1_option", "CheckBox"}});
+  for (int i = 1; i <= 13; ++i)
+    ExpectBindings(headset.get(), "zu6533device.xml", {{("6533_eq_option_" + std::to_string(i)).c_str(), "Option"}});
+  for (int i = 0; i < 10; ++i)
+    ExpectBindings(headset.get(), "zu6533device.xml", {{("6533_eq_hz_slider_" + std::to_string(i)).c_str(), "Slider"}});
+  for (int i = 1; i <= 4; ++i)
+    ExpectBindings(headset.get(), "zu6533device.xml", {{("magic_option_" + std::to_string(i)).c_str(), "Option"}});
 }
 
 // Each page's profile strip holds the eight function tab options, in the order of the device's

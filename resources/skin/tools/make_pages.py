@@ -617,7 +617,7 @@ EQ_BAND_LABELS = ["31", "62", "125", "250", "500", "1K", "2K", "4K", "8K", "16K"
 
 def combo(name, width, **extra):
     return "<Combo %s />" % attrs(
-        name=name, width=width, height=28, font=8, textcolor=TEXT, disabledtextcolor=DIM,
+        name=name, width=width, height=28, font=8, textcolor=TEXT,
         textpadding="8,0,24,0", itemfont=8, itemtextcolor=TEXT, itemselectedtextcolor=ACCENT,
         itemhottextcolor=TEXT, dropbkcolor="#FF1A1D24", dropbordercolor="#FF2A2F3A", dropbordersize=1,
         normalimage=sprite("common/field.png", 32, 32, 0, "7,7,7,7"),
