@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 namespace osconf {
 
@@ -13,48 +14,39 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// One connection to the sound server on its own main loop, run by hand until a condition holds
-// or the deadline passes.
+// One connection to the sound server on its own main loop, run by hand (only while a call waits
+// for it) until a condition holds or the call's deadline passes. The connection is kept between
+// calls and made again when the server went away; after a time-out the server is left alone for
+// a while, so a stuck server cannot hold up every call.
 class PulseSession {
  public:
-  PulseSession() : deadline_(Clock::now() + std::chrono::milliseconds(kPulseTimeoutMs)) {
+  ~PulseSession() { Close(); }
+
+  // Ready for a call with a fresh deadline; false when there is no usable server.
+  bool Begin() {
+    deadline_ = Clock::now() + std::chrono::milliseconds(kPulseTimeoutMs);
+    if (context_ && pa_context_get_state(context_) == PA_CONTEXT_READY) return true;
+    Close();
+    if (Clock::now() < retryAfter_) return false;
     loop_ = pa_mainloop_new();
-    if (!loop_) return;
+    if (!loop_) return false;
     context_ = pa_context_new(pa_mainloop_get_api(loop_), "osconf");
-    if (!context_) return;
     // A server is never started on our behalf: without one the headset's settings go to the
     // library's store.
-    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return;
-    ready_ = RunUntil([this] {
+    if (!context_ || pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+      Close();
+      return false;
+    }
+    const bool settled = RunUntil([this] {
       const pa_context_state_t state = pa_context_get_state(context_);
       return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
-    }) && pa_context_get_state(context_) == PA_CONTEXT_READY;
+    });
+    if (settled && pa_context_get_state(context_) == PA_CONTEXT_READY) return true;
+    Close();
+    return false;
   }
-  ~PulseSession() {
-    if (context_) {
-      pa_context_disconnect(context_);
-      pa_context_unref(context_);
-    }
-    if (loop_) pa_mainloop_free(loop_);
-  }
-  PulseSession(const PulseSession&) = delete;
-  PulseSession& operator=(const PulseSession&) = delete;
 
-  bool Ready() const { return ready_; }
   pa_context* Context() const { return context_; }
-
-  // Runs the loop until done() or the deadline; true when done() became true.
-  template <typename Done>
-  bool RunUntil(Done done) {
-    while (!done()) {
-      const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline_ - Clock::now());
-      if (left.count() <= 0) return false;
-      if (pa_mainloop_prepare(loop_, static_cast<int>(left.count())) < 0) return false;
-      if (pa_mainloop_poll(loop_) < 0) return false;
-      if (pa_mainloop_dispatch(loop_) < 0) return false;
-    }
-    return true;
-  }
 
   // Waits for an operation to finish; false on time-out (the operation is cancelled).
   bool Wait(pa_operation* operation) {
@@ -64,15 +56,52 @@ class PulseSession {
     });
     if (!done) pa_operation_cancel(operation);
     pa_operation_unref(operation);
+    if (!done) Close();
     return done;
   }
 
  private:
+  static constexpr auto kRetryPause = std::chrono::seconds(5);
+
+  template <typename Done>
+  bool RunUntil(Done done) {
+    while (!done()) {
+      const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline_ - Clock::now());
+      if (left.count() <= 0 || pa_mainloop_prepare(loop_, static_cast<int>(left.count())) < 0 ||
+          pa_mainloop_poll(loop_) < 0 || pa_mainloop_dispatch(loop_) < 0) {
+        retryAfter_ = Clock::now() + kRetryPause;
+        return false;
+      }
+    }
+    return true;
+  }
+
+  void Close() {
+    if (context_) {
+      pa_context_disconnect(context_);
+      pa_context_unref(context_);
+      context_ = nullptr;
+    }
+    if (loop_) {
+      pa_mainloop_free(loop_);
+      loop_ = nullptr;
+    }
+  }
+
   pa_mainloop* loop_ = nullptr;
   pa_context* context_ = nullptr;
-  bool ready_ = false;
   Clock::time_point deadline_;
+  Clock::time_point retryAfter_;
 };
+
+// The library's one connection; its calls come in under the library's lock, and this lock
+// keeps the session to one caller at a time all the same.
+std::mutex g_sessionLock;
+
+PulseSession& Session() {
+  static PulseSession session;
+  return session;
+}
 
 struct FindRequest {
   uint16_t vendorId;
@@ -135,8 +164,9 @@ bool ParseUsbIdField(const char* text, uint16_t* value) {
 }
 
 bool FindPulseSource(uint16_t vendorId, uint16_t productId, PulseSourceState* out) {
-  PulseSession session;
-  if (!session.Ready()) return false;
+  std::lock_guard<std::mutex> lock(g_sessionLock);
+  PulseSession& session = Session();
+  if (!session.Begin()) return false;
   FindRequest request{vendorId, productId};
   if (!session.Wait(pa_context_get_source_info_list(session.Context(), OnSourceInfo, &request)))
     return false;
@@ -146,8 +176,10 @@ bool FindPulseSource(uint16_t vendorId, uint16_t productId, PulseSourceState* ou
 }
 
 bool SetPulseSourceVolume(const PulseSourceState& source, double volume) {
-  PulseSession session;
-  if (!session.Ready() || source.channels <= 0 || source.channels > static_cast<int>(PA_CHANNELS_MAX)) return false;
+  std::lock_guard<std::mutex> lock(g_sessionLock);
+  PulseSession& session = Session();
+  if (source.channels <= 0 || source.channels > static_cast<int>(PA_CHANNELS_MAX) || !session.Begin())
+    return false;
   volume = std::clamp(volume, 0.0, 1.0);
   pa_cvolume levels;
   pa_cvolume_set(&levels, static_cast<unsigned>(source.channels),
@@ -161,8 +193,9 @@ bool SetPulseSourceVolume(const PulseSourceState& source, double volume) {
 }
 
 bool SetPulseSourceMute(const PulseSourceState& source, bool mute) {
-  PulseSession session;
-  if (!session.Ready()) return false;
+  std::lock_guard<std::mutex> lock(g_sessionLock);
+  PulseSession& session = Session();
+  if (!session.Begin()) return false;
   SuccessFlag flag;
   if (!session.Wait(pa_context_set_source_mute_by_name(session.Context(), source.name.c_str(),
                                                        mute ? 1 : 0, OnSuccess, &flag))) {

@@ -1,7 +1,7 @@
 // The headset's microphone as the desktop sound server (PulseAudio, or PipeWire through its
 // PulseAudio interface) sees it: the capture source whose USB vendor and product IDs are the
-// headset's. Each call opens its own short connection and gives up after a bounded wait, so a
-// missing or stuck server costs at most that wait and never spawns a server.
+// headset's. One connection is kept between calls; each call gives up after a bounded wait, a
+// server that timed out is left alone for a few seconds, and a server is never spawned.
 #pragma once
 
 #include <cstdint>
