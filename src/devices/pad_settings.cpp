@@ -85,6 +85,10 @@ PadSettingsRecord PadSettingsMirror::Backup() const {
 
 namespace devices {
 
+namespace {
+constexpr uint8_t kMaxBatteryLevel = 100;
+}  // namespace
+
 void ReadPadPowerStatus(CTarvolenUSBDevice& device) {
   device::DeviceChannel& channel = device.CommandChannel();
   if (!channel.IsOpen()) return;
@@ -93,6 +97,8 @@ void ReadPadPowerStatus(CTarvolenUSBDevice& device) {
       device::kResultOk) {
     return;
   }
+  // A battery level above 100 is a garbled reply: nothing is shown.
+  if (status[power_status::kBattery] > kMaxBatteryLevel) return;
   status[power_status::kWireless] = channel.ReceiverMode() ? 1 : 0;
   if (CMpDevicePowerUI* panel = device.GetPowerPanel()) panel->ShowStatus(status.data(), status.size());
   if (device.GetMainWindow() != ui::kNullWindow) {

@@ -74,8 +74,8 @@ class CTarvolenUSBDevice;
 
 // The mousepad's and the headset's power status read (command 0x1A, 6 bytes at offset 0): on
 // success byte 3 says whether the channel works through the receiver, the page's power panel
-// shows the bytes and the main window gets message 0xD01 with byte 4. A failed read changes
-// nothing.
+// shows the bytes and the main window gets message 0xD01 with byte 4. A failed read, or a reply
+// with a battery level above 100, changes nothing.
 void ReadPadPowerStatus(CTarvolenUSBDevice& device);
 
 }  // namespace devices

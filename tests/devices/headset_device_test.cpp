@@ -63,7 +63,7 @@ TEST_F(HeadsetTest, ColourChangeSendsTwelveReportsOnceAndAnUnchangedFrameIsNotRe
   EXPECT_EQ(frameCount(), memory.reportsReceived + 12);
 }
 
-TEST_F(HeadsetTest, SettingsRecordRoundTripAndGarbledRepliesChangeNothing) {
+TEST_F(HeadsetTest, SettingsRecordAndPowerStatusRoundTripAndGarbledRepliesChangeNothing) {
   auto& headset = Page();
   // A record the headset holds for profile 0: speed byte 1 is speed 3 in the mirror.
   simulator_->WithFirmware("headset", [](sim::Firmware& f) {
@@ -109,6 +109,13 @@ TEST_F(HeadsetTest, SettingsRecordRoundTripAndGarbledRepliesChangeNothing) {
 
   headset.OnDeviceResync();
   EXPECT_EQ(window_->resyncProfiles, std::vector<int>{0});
+
+  // Power status: a plausible reply reaches the main window, a battery level of 200 does not.
+  simulator_->WithFirmware("headset", [](sim::Firmware& f) { f.memory().power = {57, 1, 0, 0, 3, 2}; });
+  headset.ReadPowerStatus();
+  simulator_->WithFirmware("headset", [](sim::Firmware& f) { f.memory().power = {200, 1, 0, 0, 4, 2}; });
+  headset.ReadPowerStatus();
+  EXPECT_EQ(window_->powerValues, std::vector<int>{3});
 }
 
 TEST(AudioLibraryLoader, PicksEndpointsAndRefusesALibraryWithoutItsFunctions) {

@@ -16,6 +16,7 @@
 #include "devices/device_controls.h"
 #include "devices/headset_device.h"
 #include "devices/headset_panels.h"
+#include "devices/keyboard_protocol.h"
 #include "plat/json_file.h"
 #include "plat/paths.h"
 #include "support/temp_folder.h"
@@ -54,6 +55,7 @@ class PageWindow : public ui::WindowImplBase {
   }
   ui::LResult HandleMessage(uint32_t message, ui::WParam wParam, ui::LParam lParam) override {
     if (message == devices::kMsgDeviceResync) resyncProfiles.push_back(static_cast<int>(wParam));
+    if (message == devices::kMsgPowerStatus) powerValues.push_back(static_cast<int>(wParam));
     return WindowImplBase::HandleMessage(message, wParam, lParam);
   }
   template <typename T>
@@ -64,6 +66,7 @@ class PageWindow : public ui::WindowImplBase {
   devices::CTarvolenZU6533Device* headset = nullptr;
   std::vector<int32_t> saveResults;
   std::vector<int> resyncProfiles;
+  std::vector<int> powerValues;
 };
 
 class HeadsetTest : public devtest::SimBusTest {
