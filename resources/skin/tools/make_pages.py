@@ -630,8 +630,9 @@ def eq_band_column(i):
         "<Slider %s />" % attrs(
             name="6533_eq_hz_slider_%d" % i, width=20, height=150, padding="10,0,0,0", min=EQ_BAND_MIN,
             max=EQ_BAND_MAX, value=0, hor="false", thumbsize="18,18",
-            bkimage="file='common/track.png' corner='3,3,3,3' dest='7,0,13,10000'",
-            foreimage="file='common/track_fill.png' corner='3,3,3,3' dest='7,0,13,10000'",
+            # The track images are horizontal bars: a vertical track stretches their middle slice.
+            bkimage="file='common/track.png' source='5,0,11,6' dest='7,0,13,10000'",
+            foreimage="file='common/track_fill.png' source='5,0,11,6' dest='7,0,13,10000'",
             thumbimage=sprite("common/thumb.png", 18, 18, 0), thumbhotimage=sprite("common/thumb.png", 18, 18, 1),
             thumbpushedimage=sprite("common/thumb.png", 18, 18, 1)),
         label(EQ_BAND_LABELS[i], 40, resource=False, align="center"),
