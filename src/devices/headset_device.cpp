@@ -32,7 +32,11 @@ void CTarvolenZU6533Device::InitPage() {
   RegisterAsNotifier();
   voicePanel_ = dynamic_cast<CVoice6533ControlUI*>(FindSubControl(kVoicePanel));
   magicPanel_ = dynamic_cast<CMagicControlUI*>(FindSubControl(kMagicPanel));
+  // The page can be used before the connection sequence runs: it starts from the profile, so an
+  // early choice is stored in the profile file like any other.
+  LoadProfile();
   InitAudio();
+  RefreshPage();
 }
 
 void CTarvolenZU6533Device::SetKindOrdinal(int32_t ordinal) {

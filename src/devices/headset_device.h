@@ -81,7 +81,8 @@ class CTarvolenZU6533Device : public CTarvolenUSBDevice {
   // "TarvolenZU6533Device".
   std::string_view GetClass() const override;
 
-  // Binds the page and its panels, registers the page as a notifier, then InitAudio.
+  // Binds the page and its panels, registers the page as a notifier, loads the profile, runs
+  // InitAudio and shows the result.
   void InitPage() override;
   void SetKindOrdinal(int32_t ordinal) override;
   void SetEffectParams(uint32_t w1, uint32_t w2, uint32_t w3, uint32_t w4) override;

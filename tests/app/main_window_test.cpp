@@ -93,9 +93,11 @@ class MainWindowTest : public ::testing::Test {
 
   ui::headless::HeadlessBackend backend;
   testing_support::TempFolder skin;
-  // The headset's page loads the audio library, which keeps its settings in the config folder.
-  testing_support::TempFolder config;
-  testing_support::ScopedEnv configEnv{"XDG_CONFIG_HOME", config.path()};
+  // The headset's page loads its profile and the audio library, which keeps its settings in the
+  // config folder: both stay in temp folders.
+  testing_support::TempFolder userFolders;
+  testing_support::ScopedEnv dataEnv{"XDG_DATA_HOME", userFolders / "data"};
+  testing_support::ScopedEnv configEnv{"XDG_CONFIG_HOME", userFolders / "config"};
   app::AppMessages messages;
   std::unique_ptr<app::CMainWnd> wnd;
 };
