@@ -224,6 +224,13 @@ void CTarvolenZU6533Device::RefreshPage() {
   }
 }
 
+void CTarvolenZU6533Device::LoadCustomNames() {
+  customNames_ = profile_.GetCustomEqNames();
+  if (customNames_.size() > static_cast<size_t>(kMaxCustomEqCurves))
+    customNames_.resize(kMaxCustomEqCurves);
+  for (std::string& name : customNames_) name = LimitChars(name, kMaxCustomEqNameChars);
+}
+
 void CTarvolenZU6533Device::RefreshCustomList() {
   if (!voicePanel_) return;
   voicePanel_->RemoveAll();

@@ -149,9 +149,7 @@ int32_t CTarvolenZU6533Device::LoadProfile() {
   LoadNameLists();
   ApplyLighting();
   system_ = profile_.GetHeadsetSystem();
-  customNames_ = profile_.GetCustomEqNames();
-  if (customNames_.size() > static_cast<size_t>(kMaxCustomEqCurves))
-    customNames_.resize(kMaxCustomEqCurves);
+  LoadCustomNames();
   ClampSystem();
   const int eqType = static_cast<int>(system_[headset_system::kEqType]);
   bands_ = ClampBands(eqType == data::kEqTypeCustom

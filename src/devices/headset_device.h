@@ -175,6 +175,8 @@ class CTarvolenZU6533Device : public CTarvolenUSBDevice {
   // System settings from the profile held to their ranges.
   void ClampSystem();
   void RefreshCustomList();
+  // The profile's curve names, at most kMaxCustomEqCurves of at most kMaxCustomEqNameChars.
+  void LoadCustomNames();
   ui::COptionUI* SurroundOption();
   void WriteAudioDefaults();
 

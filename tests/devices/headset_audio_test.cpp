@@ -202,6 +202,7 @@ TEST_F(HeadsetTest, DamagedProfileValuesAreHeldToTheControlRanges) {
   Json::Value& device = document["Device"][0];
   device["SystemSetStages"]["EqType"] = 13;
   device["SystemSetStages"]["CustomEqSeletIndex"] = 7;  // only one curve exists
+  device["CustomEQNameInfo"][0]["Name"] = std::string(5000, 'n');
   for (int band = 0; band < 10; ++band)
     device["CustomEQHzValueInfo"][0][band]["value"] = band % 2 ? 500 : -500;
   ASSERT_TRUE(plat::WriteJsonFile(document, headset_->Profile().GetProfileFilePath()));
@@ -211,6 +212,7 @@ TEST_F(HeadsetTest, DamagedProfileValuesAreHeldToTheControlRanges) {
   ASSERT_TRUE(Voice().BandRange(0, &low, &high));
   for (int band = 0; band < 10; ++band) EXPECT_EQ(Voice().GetBandSlider(band), band % 2 ? high : low);
   EXPECT_EQ(Voice().GetSelection(), 0);
+  EXPECT_EQ(Voice().GetName(0), std::string(devices::kMaxCustomEqNameChars, 'n'));
 }
 
 }  // namespace
