@@ -11,9 +11,9 @@
 
 #include "osconf/alsa_sidetone.h"
 #include "osconf/conf_library.h"
-#include "osconf/pulse_daemon.h"
 #include "osconf/pulse_source.h"
 #include "plat/json_file.h"
+#include "support/pulse_daemon.h"
 #include "support/temp_folder.h"
 
 namespace osconf {
@@ -204,7 +204,8 @@ TEST(UsbIds, SoundServerAndCardTextsParseAndTheCardIsFoundByItsIds) {
 
 // The real path: a private PulseAudio daemon with a null source carrying the headset's IDs.
 TEST(PulseSource, MicrophoneLevelAndMuteReachTheHeadsetsSourceOnTheSoundServer) {
-  osconftest::PulseDaemon daemon;
+  if (!testing_support::PulseDaemon::Installed()) GTEST_SKIP() << "no PulseAudio daemon installed";
+  testing_support::PulseDaemon daemon;
   ASSERT_TRUE(daemon.WaitReady()) << daemon.Log();
   testing_support::ScopedEnv server("PULSE_SERVER", daemon.Server());
   testing_support::TempFolder store;

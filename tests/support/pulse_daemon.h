@@ -1,7 +1,8 @@
 // A private PulseAudio daemon for one test: its own runtime folder and socket, no session bus,
 // a null source carrying the headset's USB IDs ("hs_mic") and a null sink whose monitor carries
-// them too (a monitor is never taken for the microphone). PULSE_SERVER points at it while it
-// lives; the daemon is ended by its process ID.
+// them too (a monitor is never taken for the microphone). The daemon is ended by its process ID,
+// and ends by itself 10 s after its last client should a test never stop it. Installed() is
+// false where the daemon or pactl is missing (machines whose sound runs on PipeWire's server).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,11 +21,16 @@
 
 #include "support/temp_folder.h"
 
-namespace osconftest {
+namespace testing_support {
 
 class PulseDaemon {
  public:
+  static bool Installed() {
+    return access("/usr/bin/pulseaudio", X_OK) == 0 && access("/usr/bin/pactl", X_OK) == 0;
+  }
+
   PulseDaemon() {
+    if (!Installed()) return;
     const std::string script = folder_ / "test.pa";
     std::ofstream(script) << "load-module module-native-protocol-unix auth-anonymous=1 socket=" << Socket() << "\n"
                           << "load-module module-null-source source_name=hs_mic\n"
@@ -40,7 +46,7 @@ class PulseDaemon {
       unsetenv("DISPLAY");
       const std::string log = folder_ / "daemon.log";
       freopen(log.c_str(), "w", stderr);
-      execlp("pulseaudio", "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+      execl("/usr/bin/pulseaudio", "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=10",
              "--disable-shm=yes", "--use-pid-file=no", "--log-target=stderr", "-F", script.c_str(),
              static_cast<char*>(nullptr));
       _exit(127);
@@ -87,8 +93,8 @@ class PulseDaemon {
   }
 
  private:
-  testing_support::TempFolder folder_;
+  TempFolder folder_;
   pid_t pid_ = -1;
 };
 
-}  // namespace osconftest
+}  // namespace testing_support
