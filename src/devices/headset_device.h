@@ -158,6 +158,7 @@ class CTarvolenZU6533Device : public CTarvolenUSBDevice {
   const std::vector<std::string>& CustomNames() const { return customNames_; }
   bool AudioAvailable() const { return audioReady_; }
   const CAudioConfLibrary& AudioLibrary() const { return audio_; }
+  CAudioConfLibrary& AudioLibrary() { return audio_; }
   CVoice6533ControlUI* VoicePanel() const { return voicePanel_; }
   CMagicControlUI* MagicPanel() const { return magicPanel_; }
   PadSettingsRecord Mirror() const { return mirror_.Mirror(); }

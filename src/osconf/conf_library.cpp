@@ -210,6 +210,7 @@ int ConfLibrary::Init(const std::string& storePath) {
 
 int ConfLibrary::UnInit() {
   std::lock_guard<std::mutex> lock(lock_);
+  store_.Close();
   initialised_ = false;
   listed_ = false;
   return kOsConfOk;

@@ -51,6 +51,7 @@ class ConfLibrary {
   ConfLibrary();
 
   int Init(const std::string& storePath);
+  // Writes the store's pending changes and stops its writer.
   int UnInit();
   int CreateDeviceList();
   int GetDeviceCount(int list, int* count) const;

@@ -159,8 +159,9 @@ TEST_F(HeadsetTest, MicrophoneMonitorAndVoiceChangerGoThroughTheLibrary) {
   EXPECT_EQ(Stored("playback", "VirtualSurroundEffectControl"), 1);
 
   // A restart reads the library back: the levels (29 must not come back as 28), mutes and
-  // voice changer type.
+  // voice changer type; the library's file holds them.
   Page();
+  EXPECT_EQ(plat::JsonInt(plat::JsonMember(plat::JsonMember(Store(), "capture"), "MagicVoice_Selection"), -1), 2);
   EXPECT_EQ(Voice().GetMicSlider(), 37);
   EXPECT_EQ(Voice().GetMonitorSlider(), 29);
   EXPECT_EQ(Voice().IsMicOn(), !micOn);

@@ -150,9 +150,17 @@ class HeadsetTest : public devtest::SimBusTest {
   int SystemValue(const char* key) {
     return plat::JsonInt(plat::JsonMember(plat::JsonMember(ProfileDevice(), "SystemSetStages"), key), -999);
   }
+  // The library's store file (written shortly after a change, and when the library is unloaded:
+  // a restart through Page() shows what reached the file).
   Json::Value Store() { return plat::ReadJsonFile(configHome_.path() + "PELKA RT-519XN Device/osconf.json"); }
+  // What the loaded library answers for a property (-999 when the read fails).
   double Stored(const char* endpoint, const std::string& name) {
-    return plat::JsonDouble(plat::JsonMember(plat::JsonMember(Store(), endpoint), name.c_str()), -999);
+    devices::CAudioConfLibrary& library = headset_->AudioLibrary();
+    const devices::AudioEndpoint& at =
+        std::string(endpoint) == "playback" ? library.Playback() : library.Capture();
+    double value = -999;
+    if (library.ReadNumber(at, name.c_str(), {}, &value) != 0) return -999;
+    return value;
   }
   std::vector<int> StoredBands() {
     std::vector<int> bands;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <thread>
 
 #include "osconf/alsa_sidetone.h"
 #include "osconf/conf_library.h"
@@ -107,6 +108,7 @@ TEST_F(ConfLibraryTest, StoredPropertiesRoundTripAcrossARestartAndRefuseBadValue
   EXPECT_EQ(Write(capture_, L"GetMaxVol", 1), kOsConfReadOnly);
   EXPECT_EQ(Write(capture_, L"Mute\u00e9Control", 1), kOsConfBadArgument);
 
+  library_.UnInit();  // writes the store
   ConfLibrary restarted;
   restarted.SetBackends({});
   restarted.Init(StorePath());
@@ -135,10 +137,29 @@ TEST_F(ConfLibraryTest, ADamagedStoreReadsAsEmptyAndIsReplacedOnTheNextWrite) {
     library_.CreateDeviceList();
     EXPECT_FALSE(Read(capture_, L"MuteControl"));
     EXPECT_EQ(Write(capture_, L"MuteControl", 1), kOsConfOk);
+    library_.UnInit();
     EXPECT_EQ(plat::JsonInt(plat::JsonMember(plat::JsonMember(plat::ReadJsonFile(StorePath()), "capture"),
                                              "MuteControl")),
               1);
   }
+}
+
+TEST_F(ConfLibraryTest, ABurstOfChangesReachesTheFileWithoutTheCallerWaiting) {
+  for (int band = 1; band <= 10; ++band)
+    ASSERT_EQ(Write(playback_, (L"EQ_Slider" + std::to_wstring(band)).c_str(), band), kOsConfOk);
+  auto stored = [this] {
+    return plat::JsonInt(plat::JsonMember(plat::JsonMember(plat::ReadJsonFile(StorePath()), "playback"),
+                                          "EQ_Slider10"), -1);
+  };
+  // The writer thread writes the file shortly after the last change.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (stored() != 10 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(stored(), 10);
+  // A change just before the library ends is written by UnInit.
+  ASSERT_EQ(Write(playback_, L"EQ_Slider10", -2), kOsConfOk);
+  library_.UnInit();
+  EXPECT_EQ(stored(), -2);
 }
 
 TEST_F(ConfLibraryTest, MicrophoneAndMonitorGoToTheSoundDevicesWhereTheyExist) {
