@@ -1,12 +1,14 @@
 #include "app/headset_part.h"
 
+#include "app/main_wnd.h"
 #include "devices/headset_device.h"
-#include "plat/debug_log.h"
+#include "shell/msg_wnd.h"
 
 namespace app {
 
 namespace {
-constexpr char kDuplicateCurveName[] = "message_text_5";
+// "The name must not be empty, or it could not be saved."
+constexpr char kCurveNotSaved[] = "message_text_5";
 
 HeadsetMessageSink& Sink() {
   static HeadsetMessageSink sink;
@@ -21,7 +23,7 @@ void ShowHeadsetMessage(CMainWnd& wnd, const std::string& key) {
     Sink()(wnd, key);
     return;
   }
-  plat::DebugLog("headset message %s\n", key.c_str());
+  shell::ShowMessageBox(wnd.GetHWND(), std::string(), key, wnd.ChosenDpi(), true, shell::kMessageOk);
 }
 
 bool HeadsetPart::OnNotify(CMainWnd& wnd, ui::TNotifyUI& msg, devices::CTarvolenUSBDevice* device) {
@@ -29,7 +31,8 @@ bool HeadsetPart::OnNotify(CMainWnd& wnd, ui::TNotifyUI& msg, devices::CTarvolen
   if (headset == nullptr) return false;
   int32_t saveResult = devices::kSaveCurveDone;
   if (!headset->RouteAudioNotify(msg, &saveResult)) return false;
-  if (saveResult == devices::kSaveCurveDuplicate) ShowHeadsetMessage(wnd, kDuplicateCurveName);
+  // A duplicate name, a full list, or no name with no curve chosen: the curve was not saved.
+  if (saveResult != devices::kSaveCurveDone) ShowHeadsetMessage(wnd, kCurveNotSaved);
   return true;
 }
 

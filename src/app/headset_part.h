@@ -1,6 +1,7 @@
 // The headset's audio panels in the main window: notifications from the equaliser, curve,
 // microphone, monitor, voice changer and surround controls go to the current device when it is
-// the headset; a duplicate curve name is told to the user with "message_text_5".
+// the headset; a curve that could not be saved (a duplicate name, a full list, or no name with no
+// curve chosen) is told to the user with "message_text_5".
 #pragma once
 
 #include <functional>
@@ -11,8 +12,7 @@
 namespace app {
 
 // The one way the headset's messages reach the user: a language key shown in the program's
-// message window. Until that window is part of the program the message goes to the sink given
-// here (none: the debug log).
+// message window, or handed to the sink given here instead (tests).
 using HeadsetMessageSink = std::function<void(CMainWnd& wnd, const std::string& key)>;
 void SetHeadsetMessageSink(HeadsetMessageSink sink);
 void ShowHeadsetMessage(CMainWnd& wnd, const std::string& key);

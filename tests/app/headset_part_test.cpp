@@ -1,5 +1,6 @@
 // The main window's headset part: the headset page's notifications reach the headset and a
-// duplicate curve name is told to the user with "message_text_5"; other devices are left alone.
+// curve that is not saved is told to the user with "message_text_5"; other devices are left
+// alone.
 #include "app/catalogue.h"
 #include "app/headset_part.h"
 #include "app/main_wnd.h"
@@ -8,7 +9,7 @@
 namespace hstest {
 namespace {
 
-TEST_F(HeadsetTest, HeadsetPartRunsTheOperationsAndShowsTheDuplicateNameMessage) {
+TEST_F(HeadsetTest, HeadsetPartRunsTheOperationsAndTellsWhenACurveIsNotSaved) {
   Page();
   window_->headset = nullptr;  // the part routes, not the test window
   app::AppMessages messages;
@@ -36,6 +37,10 @@ TEST_F(HeadsetTest, HeadsetPartRunsTheOperationsAndShowsTheDuplicateNameMessage)
   EXPECT_TRUE(notify("click", "hs_EQ_btn_save", headset_));
   EXPECT_EQ(shown, std::vector<std::string>{"message_text_5"});
   EXPECT_EQ(Voice().GetCount(), 1);
+  // No name and no curve chosen: not saved either.
+  Voice().Select(-1);
+  EXPECT_TRUE(notify("click", "hs_EQ_btn_save", headset_));
+  EXPECT_EQ(shown.size(), 2u);
 
   // Not the headset: not handled.
   devices::CTarvolenUSBDevice other;
