@@ -86,7 +86,8 @@ class CTarvolenZU6533Device : public CTarvolenUSBDevice {
   void InitPage() override;
   void SetKindOrdinal(int32_t ordinal) override;
   void SetEffectParams(uint32_t w1, uint32_t w2, uint32_t w3, uint32_t w4) override;
-  // The profile's light settings, per-LED entries and custom effect into the live state.
+  // The profile's light settings, per-LED entries and custom effect into the live state, and the
+  // light settings into the settings record's mirror.
   int32_t ApplyLighting() override;
 
   data::CZu6533Profiledata& Profile() { return profile_; }
@@ -137,7 +138,6 @@ class CTarvolenZU6533Device : public CTarvolenUSBDevice {
 
   // ---------------------------------------------------------------------------------------
   // Profile and page.
-  int32_t ApplyLighting() override;
   int32_t LoadProfile() override;
   void LoadProfileFiles() override;
   void LoadNameLists() override;
