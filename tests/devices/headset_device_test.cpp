@@ -2,6 +2,9 @@
 // replies, and the audio library loader's endpoint choice.
 #include <dlfcn.h>
 
+#include <chrono>
+#include <thread>
+
 #include "devices/headset_fixture.h"
 #include "devices/headset_led_frame.h"
 #include "sim/firmware.h"
@@ -46,21 +49,37 @@ TEST(HeadsetLedFrame, TwelveReportsInGroupAndRegisterOrderWithValuesCapped) {
 
 TEST_F(HeadsetTest, ColourChangeSendsTwelveReportsOnceAndAnUnchangedFrameIsNotResent) {
   auto& headset = Page();
-  auto frameCount = [this] { return Memory("headset").reportsReceived; };
+  // The LED state is set by hand here: the preview engine must not paint over it.
+  headset.StopPreview();
+  // The simulator takes the reports on its own thread: wait (bounded) until it has `count`.
+  auto received = [this](uint64_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    sim::DeviceMemory memory = Memory("headset");
+    while (memory.reportsReceived < count && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      memory = Memory("headset");
+    }
+    return memory;
+  };
   for (int i = 0; i < 13; ++i) headset.SetLedEntry(i, 0xFF8000, 255);
-  const uint64_t before = frameCount();
+  const uint64_t before = Memory("headset").reportsReceived;
   headset.StreamLightFrame();
-  const sim::DeviceMemory memory = Memory("headset");
+  sim::DeviceMemory memory = received(before + 12);
+  ASSERT_EQ(memory.reportsReceived, before + 12);
   ASSERT_EQ(memory.ledReports.size(), 12u);
-  EXPECT_EQ(memory.reportsReceived - before, 12u);
-  EXPECT_EQ(memory.ledReports[0][4], 247);         // red 255 -> 254 -> capped
-  EXPECT_EQ(memory.ledReports[4][4], 127);         // green 128
-  EXPECT_EQ(memory.ledReports[8][4], 0);           // blue
+  EXPECT_EQ(memory.ledReports[0][4], 247);  // red 255 -> 254 -> capped
+  EXPECT_EQ(memory.ledReports[4][4], 127);  // green 128
+  EXPECT_EQ(memory.ledReports[8][4], 0);    // blue
+
+  // The same frame again, then a changed one: had the unchanged frame gone out, the twelve
+  // reports that arrive next would be it, not the changed one.
   headset.StreamLightFrame();
-  EXPECT_EQ(frameCount(), memory.reportsReceived);  // unchanged: nothing sent
   headset.SetLedEntry(3, 0x0000FF, 255);
   headset.StreamLightFrame();
-  EXPECT_EQ(frameCount(), memory.reportsReceived + 12);
+  memory = received(before + 24);
+  EXPECT_EQ(memory.reportsReceived, before + 24);
+  EXPECT_EQ(memory.ledReports[8][4 + 3], 247);  // blue of LED 3 in the changed frame
+  EXPECT_EQ(memory.ledReports[0][4 + 3], 0);    // and its red gone
 }
 
 TEST_F(HeadsetTest, SettingsRecordAndPowerStatusRoundTripAndGarbledRepliesChangeNothing) {
