@@ -84,7 +84,8 @@ struct EffectParams {
   uint32_t extra2 = 0;
   // The fields the lighting engine reads.
   lighting::Params Engine() const {
-    return {mode, brightness, speed, direction, colorful, red, green, blue};
+    return {mode,  brightness, speed, direction, colorful, red, green, blue,
+            static_cast<uint8_t>(extra1 >> lighting::kLedModeShift)};
   }
 };
 
@@ -343,6 +344,9 @@ class CTarvolenUSBDevice : public ui::CHorizontalLayoutUI,
   // from `previousMode`, the per-LED entries and the custom effect's steps.
   void ApplyPreviewLighting(uint8_t previousMode, std::vector<data::LedEffectRecord> entries,
                             std::vector<data::EffectStepRecord> steps);
+  // The mode-change initialisation alone (the keyboard runs it for its custom mode too, and
+  // after reading a changed mode from the device).
+  void RequestLightModeChange();
   // ApplyLighting of the kinds without lighting rules of their own: the profile's light
   // settings become the effect parameters, then ApplyPreviewLighting. Returns 1.
   int32_t ApplyProfileLighting(data::CBasicProfiledata& profile);

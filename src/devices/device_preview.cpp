@@ -55,6 +55,11 @@ void CTarvolenUSBDevice::RestartReactiveFade() {
   WakePreview();
 }
 
+void CTarvolenUSBDevice::RequestLightModeChange() {
+  preview_.RequestModeChange();
+  WakePreview();
+}
+
 void CTarvolenUSBDevice::ApplyPreviewLighting(uint8_t previousMode,
                                               std::vector<data::LedEffectRecord> entries,
                                               std::vector<data::EffectStepRecord> steps) {

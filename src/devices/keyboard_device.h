@@ -33,6 +33,13 @@ class CTarvolenKeyboardDevice : public CTarvolenUSBDevice {
 
   data::CKeyboardProfiledata& Profile() { return profile_; }
 
+  // Sound data for the audio visualiser (window thread): the first 25 values are the bands.
+  void FeedAudioSpectrum(const int32_t* samples, int count) override;
+  void FeedAudioLevels(const int32_t* values, int count) override;
+  // A key of this keyboard went down or up (key index 0-169): the key-triggered lighting modes
+  // light from it.
+  void OnKeyLighting(int keyIndex, bool down);
+
   // ---------------------------------------------------------------------------------------
   // Device operations (keyboard_device_ops.cpp). All run on the window thread except
   // ApplyProfileSwitch, which the listener thread calls.
@@ -142,6 +149,8 @@ class CTarvolenKeyboardDevice : public CTarvolenUSBDevice {
   void RefreshPageOnWindowThread();
   // Live lighting into the base's effect parameters (preview).
   void PushEffectParams();
+  // The audio-lighting colours into the preview's visualiser.
+  void PushAudioStyle();
   // The macro count of the library, or -1 when it cannot be read.
   int MacroLibraryCount();
 

@@ -157,6 +157,7 @@ int32_t CTarvolenKeyboardDevice::ReadDeviceSettings(int32_t* activeProfile) {
   PushEffectParams();
   if (liveLight_.SelectItem != oldMode || liveLight_.SelectItem == kCustomLightMode) {
     OnLightModeChanged();
+    RequestLightModeChange();
   }
   profile_.SetKeyboardSystem(PackKeyboardSystem(system_));
   profile_.SetLightInfo(liveLight_);
@@ -493,12 +494,41 @@ int32_t CTarvolenKeyboardDevice::ApplyLighting() {
   const uint8_t oldMode = liveLight_.SelectItem;
   liveLight_ = profile_.GetLightInfo();
   audioLight_ = profile_.GetAudioLightInfo();
+  PushAudioStyle();
   PushEffectParams();
   if (liveLight_.SelectItem != oldMode || liveLight_.SelectItem == kCustomLightMode) {
     OnLightModeChanged();
+    RequestLightModeChange();
   }
   ApplyPreviewLighting(oldMode, profile_.GetLightList(), profile_.GetCustomEffect());
   return 1;
+}
+
+void CTarvolenKeyboardDevice::PushAudioStyle() {
+  const data::AudioLightRecord& a = audioLight_;
+  lighting::AudioStyleParams style;
+  style.audioMode = a.AudioMode;
+  style.background = {a.BkColorR, a.BkColorG, a.BkColorB};
+  style.foreground = {a.FgColorR, a.FgColorG, a.FgColorB};
+  style.sevenColor = a.SevenColorFlags;
+  EnginePreview().SetAudioStyle(style);
+  WakePreview();
+}
+
+void CTarvolenKeyboardDevice::FeedAudioSpectrum(const int32_t* samples, int count) {
+  const bool ripples = GetEffectParams().mode == kAudioLightMode && audioLight_.AudioMode == kAudioRippleMode;
+  EnginePreview().FeedAudioSpectrum(samples, count, ripples);
+  WakePreview();
+}
+
+void CTarvolenKeyboardDevice::FeedAudioLevels(const int32_t* values, int count) {
+  EnginePreview().FeedAudioLevels(values, count);
+  WakePreview();
+}
+
+void CTarvolenKeyboardDevice::OnKeyLighting(int keyIndex, bool down) {
+  EnginePreview().KeyEvent(keyIndex, down);
+  WakePreview();
 }
 
 void CTarvolenKeyboardDevice::PushEffectParams() {

@@ -141,6 +141,9 @@ constexpr uint32_t kMsgPowerStatus = 0xD01;
 constexpr int kStreamModeA = 29;
 constexpr int kStreamModeB = 30;
 constexpr int kCustomLightMode = 21;
+// The audio visualiser, and its audio mode whose ripples the sound seeds.
+constexpr int kAudioLightMode = 29;
+constexpr int kAudioRippleMode = 2;
 // One brightness byte per device slot: K bytes, byte k = the brightness of the LED whose
 // LightMap slot is k (see keyboard_device_ops.cpp for why).
 std::vector<uint8_t> BuildStreamFrame(std::span<const uint8_t> ledLevels, const SlotMap& lightMap,

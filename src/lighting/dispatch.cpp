@@ -59,7 +59,7 @@ bool TakesHostFrames(DeviceKind kind, uint8_t mode) {
 }
 
 bool IsStill(EffectId effect) {
-  return effect == EffectId::kSteady || effect == EffectId::kOff || effect == EffectId::kPending;
+  return effect == EffectId::kSteady || effect == EffectId::kOff;
 }
 
 }  // namespace lighting

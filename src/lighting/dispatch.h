@@ -10,7 +10,7 @@ namespace lighting {
 
 enum class EffectId : uint8_t {
   kCustom,   // the custom effect player (every turn)
-  kPending,  // a keyboard mode whose effect is not part of the engine yet: nothing runs
+  kKeyboard,  // one of the keyboard's own effects (keyboard_effects.h)
   kWave,
   kWheelCycle,
   kBreathWheel,
@@ -23,6 +23,9 @@ enum class EffectId : uint8_t {
   kBlinkPalette,
   kOff,
 };
+
+// The keyboard's fixed-colour choice sits in the top byte of the third parameter word.
+inline constexpr int kLedModeShift = 24;
 
 struct Dispatch {
   EffectId effect = EffectId::kCustom;

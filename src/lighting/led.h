@@ -32,6 +32,7 @@ struct Params {
   uint8_t red = 0;
   uint8_t green = 0;
   uint8_t blue = 0;
+  uint8_t ledMode = 0;  // the keyboard's fixed-colour choice ("ZZCCLedMode")
   bool operator==(const Params&) const = default;
 };
 

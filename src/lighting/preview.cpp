@@ -25,6 +25,7 @@ void Preview::Configure(DeviceKind kind, int ledCount) {
   kind_ = kind;
   leds_.assign(static_cast<size_t>(std::max(0, ledCount)), Led{});
   state_ = EffectState{};
+  keyboard_ = KeyboardState{};
   // The mouse's comet starts with its head in place.
   if (kind_ == DeviceKind::kMouse) state_.ring[0] = kCometHead;
   stillShown_ = false;
@@ -57,7 +58,64 @@ void Preview::RequestModeChange() { modeChangePending_.store(true); }
 
 void Preview::TriggerReactive() { reactivePending_.store(true); }
 
-void Preview::TakeInputs() {
+void Preview::SetAudioStyle(const AudioStyleParams& style) {
+  std::lock_guard<std::mutex> lock(inputLock_);
+  pendingAudio_ = style;
+  audioPending_ = true;
+  keyboardPending_.store(true);
+}
+
+void Preview::FeedAudioSpectrum(const int32_t* values, int count, bool ripples) {
+  std::array<int32_t, kAudioBands> bands{};
+  for (int i = 0; values && i < count && i < kAudioBands; ++i) bands[i] = values[i];
+  std::lock_guard<std::mutex> lock(inputLock_);
+  pendingBands_ = bands;
+  bandsPending_ = true;
+  if (ripples && AudioRippleStep(rippleTotal_, bands)) rippleSeedPending_ = true;
+  keyboardPending_.store(true);
+}
+
+void Preview::FeedAudioLevels(const int32_t* values, int count) {
+  std::array<int32_t, kAudioLevels> levels{};
+  for (int i = 0; values && i < count && i < kAudioLevels; ++i) levels[i] = values[i];
+  std::lock_guard<std::mutex> lock(inputLock_);
+  pendingLevels_ = levels;
+  levelsPending_ = true;
+  keyboardPending_.store(true);
+}
+
+void Preview::KeyEvent(int key, bool down) {
+  if (key < 0 || key >= kKeyEffectCount) return;
+  std::lock_guard<std::mutex> lock(inputLock_);
+  // Keys beyond what the loop can take before its next pass are dropped.
+  if (pendingKeyCount_ >= kMaxPendingKeys) return;
+  pendingKeys_[pendingKeyCount_++] = {static_cast<uint8_t>(key), down};
+  keyboardPending_.store(true);
+}
+
+void Preview::TakeKeyboardInputs(const Params& next) {
+  std::array<PendingKey, kMaxPendingKeys> keys;
+  size_t keyCount = 0;
+  bool seed = false;
+  {
+    std::lock_guard<std::mutex> lock(inputLock_);
+    if (audioPending_) keyboard_.audio = pendingAudio_;
+    if (bandsPending_) keyboard_.bands = pendingBands_;
+    if (levelsPending_) keyboard_.levels = pendingLevels_;
+    audioPending_ = bandsPending_ = levelsPending_ = false;
+    keys = pendingKeys_;
+    keyCount = pendingKeyCount_;
+    pendingKeyCount_ = 0;
+    seed = rippleSeedPending_;
+    rippleSeedPending_ = false;
+  }
+  if (seed) SeedPlanes(keyboard_, kRippleKey, 1);
+  KeyboardContext ctx{state_, keyboard_, next, random_};
+  for (size_t i = 0; i < keyCount; ++i) KeyboardKeyEvent(ctx, keys[i].key, keys[i].down);
+  stillShown_ = false;
+}
+
+void Preview::TakeInputs(const Params& next) {
   if (stepsPending_.exchange(false)) {
     std::vector<EffectStepRecord> steps;
     {
@@ -79,8 +137,10 @@ void Preview::TakeInputs() {
       ClearKeyEffects(state_);
       state_.ring[0] = kCometHead;
     }
+    if (kind_ == DeviceKind::kKeyboard) KeyboardModeChange(state_, keyboard_, next.mode);
     stillShown_ = false;
   }
+  if (keyboardPending_.exchange(false)) TakeKeyboardInputs(next);
   if (reactivePending_.exchange(false) && kind_ == DeviceKind::kMouse &&
       params_.mode == kMouseReactiveMode) {
     RestartReactiveFade(state_, LedCount(), random_);
@@ -115,7 +175,7 @@ bool Preview::Advance(uint32_t nowMs, const Params& params) {
       ran = true;
     }
   }
-  TakeInputs();
+  TakeInputs(params);
   if (params != params_) {
     params_ = params;
     stillShown_ = false;
@@ -124,7 +184,7 @@ bool Preview::Advance(uint32_t nowMs, const Params& params) {
 }
 
 void Preview::Turn(const Params& params) {
-  TakeInputs();
+  TakeInputs(params);
   if (!paramsSet_ || params != params_) {
     params_ = params;
     paramsSet_ = true;
@@ -160,7 +220,11 @@ void Preview::RunEffect(EffectId effect, const Params& p, uint32_t nowMs) {
     case EffectId::kBreathPalette: BreathPalette(state_, p, leds_); break;
     case EffectId::kBlinkPalette: BlinkPalette(state_, p, nowMs, leds_); break;
     case EffectId::kOff: Off(leds_); break;
-    case EffectId::kPending:
+    case EffectId::kKeyboard: {
+      KeyboardContext ctx{state_, keyboard_, p, random_, nowMs};
+      RunKeyboardEffect(ctx, leds_);
+      break;
+    }
     case EffectId::kCustom: break;
   }
   stillShown_ = true;
@@ -182,8 +246,9 @@ std::optional<uint32_t> Preview::TurnsToNextEffectChange() const {
   switch (dispatch.effect) {
     case EffectId::kCustom:
       return player_.TurnsToNextChange(params_, LastTurnMs(), TurnMs());
-    case EffectId::kPending:
-      return std::nullopt;
+    case EffectId::kKeyboard:
+      if (IsStillKeyboardMode(params_.mode) && stillShown_) return std::nullopt;
+      return TurnsToNextRun(dispatch);
     case EffectId::kReactiveFade:
       if (stillShown_ && !ReactiveFadeMoving(state_, LedCount())) return std::nullopt;
       return TurnsToNextRun(dispatch);
@@ -213,7 +278,7 @@ std::optional<uint32_t> Preview::NextDueMs() const {
   }
   // Inputs handed in since the last Advance are taken by the next one.
   if (stepsPending_.load() || entriesPending_.load() || modeChangePending_.load() ||
-      reactivePending_.load()) {
+      reactivePending_.load() || keyboardPending_.load()) {
     turns = Earlier(turns, 0u);
   }
   if (!turns) return std::nullopt;

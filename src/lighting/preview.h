@@ -25,6 +25,7 @@
 #include "lighting/custom_player.h"
 #include "lighting/dispatch.h"
 #include "lighting/effects.h"
+#include "lighting/keyboard_effects.h"
 #include "lighting/led.h"
 #include "lighting/led_entries.h"
 
@@ -48,6 +49,14 @@ class Preview {
   void RequestModeChange();
   // The mouse's lighting trigger (acts only while the mode is the reactive fade).
   void TriggerReactive();
+  // Keyboard: the audio-lighting colours of the visualiser.
+  void SetAudioStyle(const AudioStyleParams& style);
+  // Keyboard: sound data. The first 25 values become the band values; `ripples` says the
+  // keyboard shows the ripple style of the visualiser, whose ripples the loudness seeds.
+  void FeedAudioSpectrum(const int32_t* values, int count, bool ripples);
+  void FeedAudioLevels(const int32_t* values, int count);
+  // Keyboard: a key went down or up (the key-triggered modes light from it).
+  void KeyEvent(int key, bool down);
 
   // --- the loop thread
   // A new loop: tick count 0, turns counted from nowMs.
@@ -71,6 +80,8 @@ class Preview {
   EffectState& State() { return state_; }
   const EffectState& State() const { return state_; }
   const CustomPlayer& Player() const { return player_; }
+  KeyboardState& Keyboard() { return keyboard_; }
+  const KeyboardState& Keyboard() const { return keyboard_; }
 
   // Runs one effect once at nowMs (the device objects' effect operations).
   void RunEffect(EffectId effect, const Params& params, uint32_t nowMs);
@@ -81,13 +92,15 @@ class Preview {
     return startMs_ + static_cast<uint32_t>(turn * TurnMs());
   }
   void RunTurn(uint64_t turn, const Params& params);
-  void TakeInputs();
+  void TakeInputs(const Params& next);
+  void TakeKeyboardInputs(const Params& next);
   std::optional<uint32_t> TurnsToNextRun(const Dispatch& dispatch) const;
   std::optional<uint32_t> TurnsToNextEffectChange() const;
 
   DeviceKind kind_ = DeviceKind::kMouse;
   std::vector<Led> leds_;
   EffectState state_;
+  KeyboardState keyboard_;
   CustomPlayer player_;
   LedEntries entries_;
   std::minstd_rand random_;
@@ -107,6 +120,24 @@ class Preview {
   std::atomic<bool> entriesPending_{false};
   std::atomic<bool> modeChangePending_{false};
   std::atomic<bool> reactivePending_{false};
+
+  // Keyboard inputs, guarded by inputLock_ like the lists.
+  static constexpr size_t kMaxPendingKeys = 32;
+  struct PendingKey {
+    uint8_t key;
+    bool down;
+  };
+  std::array<PendingKey, kMaxPendingKeys> pendingKeys_{};
+  size_t pendingKeyCount_ = 0;
+  AudioStyleParams pendingAudio_;
+  std::array<int32_t, kAudioBands> pendingBands_{};
+  std::array<int32_t, kAudioLevels> pendingLevels_{};
+  int32_t rippleTotal_ = 0;
+  bool rippleSeedPending_ = false;
+  bool audioPending_ = false;
+  bool bandsPending_ = false;
+  bool levelsPending_ = false;
+  std::atomic<bool> keyboardPending_{false};
 };
 
 }  // namespace lighting

@@ -60,12 +60,15 @@ TEST(Preview, StillFramesAreNotDueUntilSomethingChanges) {
   EXPECT_EQ(preview.Leds()[5].blue, 255);
   preview.SetCustomSteps({});
   EXPECT_TRUE(preview.NextDueMs().has_value());
-  // A keyboard mode whose effect is still to come computes nothing.
+  // A still keyboard mode (the fixed wheel colour) is not due again once shown; a moving one is.
   Preview keyboard;
   keyboard.Configure(DeviceKind::kKeyboard, 170);
   keyboard.Start(0);
-  keyboard.Advance(0, Mode(1, 0));
+  keyboard.Advance(0, Mode(45, 0));
+  keyboard.Advance(*keyboard.NextDueMs(), Mode(45, 0));
   EXPECT_FALSE(keyboard.NextDueMs().has_value());
+  keyboard.Advance(keyboard.LastTurnMs(), Mode(1, 0));
+  EXPECT_TRUE(keyboard.NextDueMs().has_value());
 }
 
 // One scenario for the equivalence check.
