@@ -13,7 +13,7 @@ struct PrefixRoute {
 };
 
 // Longest and most specific prefixes first: the first match decides.
-constexpr std::array<PrefixRoute, 32> kPrefixRoutes = {{
+constexpr std::array<PrefixRoute, 33> kPrefixRoutes = {{
     {"custom_eq_", MainPart::kHeadset},
     {"6533_", MainPart::kHeadset},
     {"magic_", MainPart::kHeadset},
@@ -25,6 +25,7 @@ constexpr std::array<PrefixRoute, 32> kPrefixRoutes = {{
     {"deng_7audiocolor_check", MainPart::kAudioLighting},
     {"audio_", MainPart::kAudioLighting},
     {"music_setting_btn", MainPart::kAudioLighting},
+    {"Close_bkColor_btn", MainPart::kAudioLighting},
     {"DPI_", MainPart::kSystemSettings},
     {"vorna_DPI_", MainPart::kSystemSettings},
     {"polling_rate_option_", MainPart::kSystemSettings},

@@ -261,6 +261,8 @@ void CMainWnd::OnValueChanged(ui::TNotifyUI& msg) {
       const char letters[] = {'R', 'G', 'B'};
       label->SetText(std::string(1, letters[i]) + " " + std::to_string(msg.wParam));
     }
+    // The audio recorder takes the colour too.
+    if (IMainWindowPart* audio = Part(MainPart::kAudioLighting)) audio->OnNotify(*this, msg, CurrentDevice());
   }
   RouteToPart(msg);
 }

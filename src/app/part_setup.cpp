@@ -4,6 +4,7 @@
 
 #include "app/headset_part.h"
 #include "app/main_commands.h"
+#include "app/main_wnd_audio.h"
 #include "app/main_wnd.h"
 #include "app/shell_window_parts.h"
 #include "shell/msg_wnd.h"
@@ -24,6 +25,7 @@ void InstallMainWindowParts(CMainWnd& wnd) {
   wnd.SetPart(MainPart::kSettingsWindow, std::make_shared<SettingsWindowPart>());
   wnd.SetPart(MainPart::kAuxWindows, std::make_shared<AuxWindowsPart>());
   wnd.SetPart(MainPart::kHeadset, std::make_shared<HeadsetPart>());
+  wnd.SetPart(MainPart::kAudioLighting, std::make_shared<AudioLightingPart>());
 }
 
 }  // namespace app
