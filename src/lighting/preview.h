@@ -69,7 +69,7 @@ class Preview {
   // One turn after the last one (what the millisecond loop does each time it wakes).
   void Turn(const Params& params);
   // When the next turn that can change the frame is due; nothing while no turn will change it
-  // (a still effect, an idle fade, a pending mode) until an input or the parameters change.
+  // (a still effect, an idle fade) until an input or the parameters change.
   std::optional<uint32_t> NextDueMs() const;
   // Time of the last turn that ran.
   uint32_t LastTurnMs() const { return TurnTimeMs(turnsDone_); }
@@ -113,7 +113,7 @@ class Preview {
   // A still effect has shown the current parameters (cleared by every change).
   bool stillShown_ = false;
 
-  std::mutex inputLock_;  // guards the two pending lists
+  std::mutex inputLock_;  // guards the pending inputs below
   std::vector<EffectStepRecord> pendingSteps_;
   std::vector<LedEffectRecord> pendingEntries_;
   std::atomic<bool> stepsPending_{false};
