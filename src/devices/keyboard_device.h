@@ -36,6 +36,8 @@ class CTarvolenKeyboardDevice : public CTarvolenUSBDevice {
   // Sound data for the audio visualiser (window thread): the first 25 values are the bands.
   void FeedAudioSpectrum(const int32_t* samples, int count) override;
   void FeedAudioLevels(const int32_t* values, int count) override;
+  // Also hands the colours to the visualiser at once.
+  void SetAudioLightInfo(uint32_t w1, uint32_t w2, uint8_t flags) override;
   // A key of this keyboard went down or up (key index 0-169): the key-triggered lighting modes
   // light from it.
   void OnKeyLighting(int keyIndex, bool down);

@@ -521,6 +521,11 @@ void CTarvolenKeyboardDevice::FeedAudioSpectrum(const int32_t* samples, int coun
   WakePreview();
 }
 
+void CTarvolenKeyboardDevice::SetAudioLightInfo(uint32_t w1, uint32_t w2, uint8_t flags) {
+  CTarvolenUSBDevice::SetAudioLightInfo(w1, w2, flags);
+  PushAudioStyle();
+}
+
 void CTarvolenKeyboardDevice::FeedAudioLevels(const int32_t* values, int count) {
   EnginePreview().FeedAudioLevels(values, count);
   WakePreview();

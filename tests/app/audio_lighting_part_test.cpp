@@ -17,6 +17,10 @@
 #include "devices/device_object.h"
 #include "plat/ipc/client.h"
 #include "plat/json_file.h"
+#include "recorder/wav_file.h"
+#include "data/profile_records.h"
+#include <cmath>
+#include <numbers>
 #include "support/temp_folder.h"
 #include "ui/headless/headless_backend.h"
 #include "ui/slider.h"
@@ -119,6 +123,7 @@ class AudioLightingPartTest : public ::testing::Test {
   ui::headless::HeadlessBackend backend;
   TempFolder skin;
   TempFolder folder;
+  ScopedEnv runtime{"XDG_RUNTIME_DIR", folder.path()};  // the recorder's lock file
   std::string endpoint = folder / "program.ipc";
   app::AppMessages messages;
   std::unique_ptr<app::CMainWnd> wnd;
@@ -191,6 +196,62 @@ TEST_F(AudioLightingPartTest, StylesCommandsAndShutdown) {
     EXPECT_EQ(command, expected);
     EXPECT_EQ(value, 0);
   }
+}
+
+// The real recorder playing tone bursts (100 ms of 1 kHz, 100 ms of silence) into the endpoint:
+// the window starts it once the keyboard shows the visualiser with host lighting, the bursts
+// light the bars of band 4 (column 4), and it is stopped when the keyboard leaves the mode.
+TEST_F(AudioLightingPartTest, RecorderRunsWhileTheKeyboardShowsTheVisualiser) {
+  recorder.Close();
+  const std::string wav = folder / "bursts.wav";
+  recorder::WavAudio bursts{44100, std::vector<float>(44100 * 10 * 2)};
+  for (size_t i = 0; i < bursts.Frames(); ++i) {
+    const bool on = (i / 4410) % 2 == 0;
+    const float v = on ? static_cast<float>(0.8 * std::sin(2.0 * std::numbers::pi * 1000.0 * i / 44100)) : 0.0f;
+    bursts.stereo[2 * i] = bursts.stereo[2 * i + 1] = v;
+  }
+  ASSERT_TRUE(recorder::WriteWavFile(wav, bursts));
+  TearDown();
+  app::AudioLightingPart::Options audio;
+  audio.endpointPath = endpoint;
+  audio.recorderArguments = {"--wav", wav, "--endpoint", endpoint};
+  audio.file = std::make_unique<shell::AudioFile>(folder / "AudioFile.json", folder / "default.json");
+  part = std::make_shared<app::AudioLightingPart>(std::move(audio));
+  app::MainWndOptions options;
+  options.skinFile = "main.xml";
+  options.scannerIo = [](device::HidInterface&) {
+    app::ScannerIo io;
+    io.enumerate = [](std::vector<std::string>*) { return true; };
+    io.present = [](const std::string&) { return true; };
+    return io;
+  };
+  wnd = std::make_unique<app::CMainWnd>(messages, app::Catalogue(), options);
+  wnd->SetPart(app::MainPart::kAudioLighting, part);
+  ASSERT_NE(wnd->Create(ui::kNullWindow, "t", ui::kWsVisible, 0, 0, 0, 800, 572), ui::kNullWindow);
+  backend.RunPending();
+
+  devices::CTarvolenUSBDevice* keyboard = Keyboard();
+  part->UpdateRecorder(*wnd);
+  EXPECT_FALSE(part->RecorderRunning());  // not attached, not in the visualiser
+  keyboard->SetLedCount(170);
+  keyboard->CommandChannel().SetOpen(true);
+  keyboard->SetEffectParams(29 | 4u << 8, 0, 0, 0);
+  data::AudioLightRecord style;
+  style.FgColorR = style.FgColorG = style.FgColorB = 255;
+  const data::AudioLightWords words = data::PackAudioLight(style);
+  keyboard->SetAudioLightInfo(words.w1, words.w2, words.flags);
+  keyboard->StartPreview();
+  part->UpdateRecorder(*wnd);
+  ASSERT_TRUE(part->RecorderRunning());
+  // Key 107 is the bottom of column 4: white while the bursts' changes light the bar.
+  EXPECT_TRUE(PumpUntil([&] { return keyboard->GetLedEntry(107).red == 255; }, 8000));
+  EXPECT_GT(part->SpectraFed(), 0u);
+  EXPECT_EQ(keyboard->GetLedEntry(120).red, 0);  // column 0 stays background
+  keyboard->SetEffectParams(1 | 4u << 8, 0, 0, 0);
+  part->UpdateRecorder(*wnd);
+  EXPECT_FALSE(part->RecorderRunning());
+  keyboard->StopPreview();
+  keyboard->CommandChannel().SetOpen(false);
 }
 
 }  // namespace
