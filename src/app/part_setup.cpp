@@ -4,8 +4,8 @@
 
 #include "app/headset_part.h"
 #include "app/main_commands.h"
-#include "app/main_wnd_audio.h"
 #include "app/main_wnd.h"
+#include "app/main_wnd_audio.h"
 #include "app/shell_window_parts.h"
 #include "shell/msg_wnd.h"
 
