@@ -131,6 +131,8 @@ class DeviceChannel {
   void Interrupt() { wake_.Set(); }
   void Resume() { wake_.Reset(); }
   bool Interrupted() const { return wake_.IsSet(); }
+  // Waits ms unless the channel is interrupted (pauses a command group asks for).
+  void Pause(uint32_t ms) { if (ms > 0) wake_.Wait(ms); }
   // Closes both interfaces without waiting for the I/O lock, so a transaction waiting on either
   // ends at once (kGone), and then closes them again under the lock. The open flag is cleared
   // first. Used when the device goes away.

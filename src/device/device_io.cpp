@@ -40,6 +40,11 @@ void DeviceIo::Stop() {
   frame_ = {};
 }
 
+bool DeviceIo::Idle() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return queue_.empty() && !running_ && !haveFrame_ && !sendingFrame_;
+}
+
 void DeviceIo::Deliver(std::function<void()> task) {
   Poster poster;
   {
@@ -143,6 +148,7 @@ uint32_t DeviceIo::Next(Job* job, Frame* frame) {
   *frame = std::move(frame_);
   frame_ = {};
   haveFrame_ = false;
+  sendingFrame_ = true;
   return 0;
 }
 
@@ -153,20 +159,24 @@ void DeviceIo::Run(plat::Worker::StartBlock& block) {
     Frame frame;
     const uint32_t wait = Next(&job, &frame);
     if (job.run) {
-      job.run(channel_);
+      std::function<void()> completion = job.run(channel_);
       {
         std::lock_guard<std::mutex> hold(lock_);
         running_ = false;
       }
       pending_.fetch_sub(1);
+      // Delivered after the worker is free: what the completion hands in next (a frame) is not
+      // turned away as if the command were still running.
+      if (completion) Deliver(std::move(completion));
       continue;
     }
     if (frame.send) {
       const CmdResult result = frame.send(channel_);
       framesSent_.fetch_add(1);
-      if (!result.Ok()) {
+      {
         std::lock_guard<std::mutex> hold(lock_);
-        framesResume_ = Clock::now() + std::chrono::milliseconds(kFramePauseMs);
+        sendingFrame_ = false;
+        if (!result.Ok()) framesResume_ = Clock::now() + std::chrono::milliseconds(kFramePauseMs);
       }
       if (frame.done) Deliver([done = std::move(frame.done), result] { done(result); });
       continue;

@@ -79,9 +79,9 @@ class DeviceIo {
     auto slot = std::make_shared<R>();
     Job job;
     job.key = key;
-    job.run = [this, work = std::move(work), done, slot](DeviceChannel& channel) {
+    job.run = [work = std::move(work), done, slot](DeviceChannel& channel) {
       *slot = work(channel);
-      if (done) Deliver([done, slot] { done(*slot); });
+      return done ? std::function<void()>([done, slot] { done(*slot); }) : std::function<void()>();
     };
     job.drop = [this, done](IoStatus status) {
       if (!done) return;
@@ -103,6 +103,8 @@ class DeviceIo {
 
   // Commands queued or running (any thread).
   int Pending() const { return pending_.load(); }
+  // Nothing queued, running or waiting in the frame slot (any thread).
+  bool Idle() const;
   bool Running() const { return worker_.Running(); }
   // Frames sent, and frames dropped or replaced before they went out (for tests and benchmarks).
   uint64_t FramesSent() const { return framesSent_.load(); }
@@ -111,7 +113,8 @@ class DeviceIo {
  private:
   struct Job {
     RecordKey key = kNoRecord;
-    std::function<void(DeviceChannel&)> run;
+    // Runs the command; returns its completion (delivered once the worker is free again).
+    std::function<std::function<void()>(DeviceChannel&)> run;
     std::function<void(IoStatus)> drop;
   };
   struct Frame {
@@ -137,6 +140,7 @@ class DeviceIo {
   bool running_ = false;  // a command is on the worker now
   bool stopped_ = false;
   bool haveFrame_ = false;
+  bool sendingFrame_ = false;
   Frame frame_;
   Clock::time_point framesResume_{};
   std::atomic<int> pending_{0};

@@ -9,6 +9,7 @@
 #include "devices/headset_panels.h"
 #include "plat/file_util.h"
 #include "ui/message_loop.h"
+#include "plat/json_write_queue.h"
 
 namespace devices {
 
@@ -21,9 +22,15 @@ constexpr char kMagicPanel[] = "MagicControlItem";
 CTarvolenZU6533Device::CTarvolenZU6533Device() {
   BindProfileData(&profile_);
   SetLightingKind(lighting::DeviceKind::kHeadset);
+  // Profile files are written off the window thread.
+  profile_.SetWriteQueue(&plat::JsonWriteQueue::Shared());
 }
 
-CTarvolenZU6533Device::~CTarvolenZU6533Device() { StopPreview(); }
+// The preview and the I/O worker stop before the class's members go.
+CTarvolenZU6533Device::~CTarvolenZU6533Device() {
+  StopPreview();
+  StopIo();
+}
 
 std::string_view CTarvolenZU6533Device::GetClass() const { return "TarvolenZU6533Device"; }
 

@@ -19,6 +19,7 @@ class KeyboardKeyTableTest : public kbtest::KeyboardTest {
   devices::CTarvolenKeyboardDevice& Connected() {
     devices::CTarvolenKeyboardDevice& keyboard = Page();
     keyboard.OnConnected();
+    EXPECT_TRUE(Settle());
     EXPECT_GT(keyboard.KeySlotCount(), 0);
     return keyboard;
   }
@@ -42,6 +43,7 @@ TEST_F(KeyboardKeyTableTest, MacroKeysShareRecordsAndUnknownMacrosFallBackToDefa
   keys[kPosD].current = {0x71, 4, 3};  // the same macro again
   keys[kPosF].current = {0x70, 1, 0};
   ASSERT_EQ(keyboard.WriteKeyAssignments(keys), device::kResultOk);
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(keyboard.UsedMacroList(), (std::vector<int>{4, 1}));
 
   const sim::DeviceMemory after = Keyboard();
@@ -59,6 +61,7 @@ TEST_F(KeyboardKeyTableTest, MacroKeysShareRecordsAndUnknownMacrosFallBackToDefa
   keyboard.SetWorkingKeys(keys);
   EXPECT_EQ(keyboard.CollectMacroSlots(), (std::vector<int>{4, 1}));
   ASSERT_EQ(keyboard.UploadMacros(), 0);
+  ASSERT_TRUE(Settle());
   const std::vector<uint8_t> block = Keyboard().macroBlock;
   // Header, offset table of two, then macro 4 (5 events) and macro 1 (3 events).
   const size_t length = 16 + (2 + 4 + 5 * 4) + (2 + 4 + 3 * 4);
@@ -106,6 +109,7 @@ TEST_F(KeyboardKeyTableTest, UploadResultsWithoutSendingWhenThereIsNothingOrTooM
     if (c.macroOnKeyA >= 0) keys[kPosA].current = {0x70, static_cast<uint8_t>(c.macroOnKeyA), 0};
     keyboard.SetWorkingKeys(keys);
     EXPECT_EQ(keyboard.UploadMacros(), c.expected);
+    ASSERT_TRUE(Settle());
     const sim::DeviceMemory memory = Keyboard();
     EXPECT_FALSE(Sent(memory, 0x15));
     EXPECT_TRUE(memory.macroBlock.empty());
@@ -117,6 +121,7 @@ TEST_F(KeyboardKeyTableTest, NoKeyTableWriteBeforeTheTableWasRead) {
   keyboard.LoadProfile();
   const sim::DeviceMemory before = Keyboard();
   EXPECT_NE(keyboard.WriteProfileKeyTable(0), device::kResultOk);
+  ASSERT_TRUE(Settle());
   const sim::DeviceMemory after = Keyboard();
   EXPECT_EQ(after.keyTable, before.keyTable);
   EXPECT_FALSE(Sent(after, 0x09));

@@ -96,6 +96,17 @@ class KeyboardDeviceTest : public ::testing::Test {
     return {};
   }
 
+  // Waits (bounded) until the profile file holds `value` for the stage: the program writes its
+  // profile files off the window thread.
+  bool WaitStage(const char* stage, int value) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (plat::JsonInt(plat::JsonMember(Stages(), stage), -1) == value) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
   Harness h;
   int64_t plugToCaptionsMs = 0;  // simulator start (keyboard plugged) to captions on the page
 };
@@ -112,8 +123,8 @@ TEST_F(KeyboardDeviceTest, ConnectionReadsTheKeyTableAndTheActiveRecord) {
   ASSERT_GE(commands.size(), start.size());
   EXPECT_EQ(std::vector<int>(commands.begin(), commands.begin() + start.size()), start);
   // The profile file took the keyboard's record.
-  EXPECT_EQ(plat::JsonInt(plat::JsonMember(Stages(), "PollingRate"), -1), 3);
-  EXPECT_EQ(plat::JsonInt(plat::JsonMember(Stages(), "WinFlag"), -1), 0);
+  EXPECT_TRUE(WaitStage("PollingRate", 3));
+  EXPECT_TRUE(WaitStage("WinFlag", 0));
   // The key list has a row per key, up to the last key with a caption.
   Json::Value keyList = h.Call(R"({"op":"get","name":"device_setkeyinfo_list"})");
   EXPECT_GE(keyList["count"].asInt(), 126) << keyList.toStyledString();
@@ -154,7 +165,8 @@ TEST_F(KeyboardDeviceTest, SystemSettingsAreStoredAndWritten) {
     if (c.recordByte >= 0) {
       EXPECT_TRUE(WaitSettingsByte(static_cast<size_t>(c.recordByte), c.value));
     }
-    EXPECT_EQ(plat::JsonInt(plat::JsonMember(Stages(), c.stage), -1), c.value);
+    EXPECT_TRUE(WaitStage(c.stage, c.value))
+        << plat::JsonInt(plat::JsonMember(Stages(), c.stage), -1);
   }
   Json::Value label = h.Call(R"({"op":"get","name":"repeat_delay_time_label1"})");
   const std::string text = label["text"].asString();

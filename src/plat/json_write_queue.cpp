@@ -1,0 +1,101 @@
+#include "plat/json_write_queue.h"
+
+#include "plat/json_file.h"
+
+namespace plat {
+
+JsonWriteQueue::~JsonWriteQueue() { Stop(); }
+
+JsonWriteQueue& JsonWriteQueue::Shared() {
+  static JsonWriteQueue queue;
+  return queue;
+}
+
+void JsonWriteQueue::Write(const std::string& path, Json::Value document) {
+  bool start = false;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    Entry& entry = entries_[path];
+    entry.document = std::move(document);
+    if (!entry.queued) {
+      entry.queued = true;
+      order_.push_back(path);
+    }
+    start = !worker_.Running();
+  }
+  if (start) worker_.Start([this](Worker::StartBlock& block) { Run(block); }, this);
+  work_.Set();
+}
+
+Json::Value JsonWriteQueue::Read(const std::string& path, size_t maxBytes) {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    auto found = entries_.find(path);
+    if (found != entries_.end()) return found->second.document;
+  }
+  return ReadJsonFile(path, maxBytes);
+}
+
+void JsonWriteQueue::Drain() {
+  for (;;) {
+    std::string path;
+    Json::Value document;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      if (order_.empty()) {
+        idle_.notify_all();
+        return;
+      }
+      path = order_.front();
+      order_.pop_front();
+      Entry& entry = entries_[path];
+      entry.queued = false;
+      entry.writing = true;
+      document = entry.document;
+    }
+    const bool ok = WriteJsonFile(document, path);
+    std::lock_guard<std::mutex> hold(lock_);
+    ok ? ++written_ : ++failed_;
+    Entry& entry = entries_[path];
+    entry.writing = false;
+    // Kept while a newer document waits; otherwise the file now holds it.
+    if (!entry.queued) entries_.erase(path);
+  }
+}
+
+void JsonWriteQueue::Run(Worker::StartBlock& block) {
+  for (;;) {
+    Drain();
+    if (WaitAny({&block.stop, &work_}, kInfinite) == 0) break;
+  }
+  Drain();  // nothing queued is lost at the end
+}
+
+void JsonWriteQueue::Flush() {
+  std::unique_lock<std::mutex> hold(lock_);
+  if (!worker_.Running()) return;
+  work_.Set();
+  idle_.wait(hold, [this] {
+    if (!order_.empty()) return false;
+    for (const auto& [path, entry] : entries_) {
+      if (entry.writing) return false;
+    }
+    return true;
+  });
+}
+
+void JsonWriteQueue::Stop() {
+  if (worker_.Running()) worker_.Stop(kInfinite);
+}
+
+uint64_t JsonWriteQueue::Written() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return written_;
+}
+
+uint64_t JsonWriteQueue::Failed() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return failed_;
+}
+
+}  // namespace plat

@@ -1,0 +1,67 @@
+// JsonWriteQueue: writes JSON documents to their files on a background thread, so the window
+// thread never waits on a file sync. Each write is atomic (temp file, flush, rename; see
+// WriteJsonFile). For each path at most one document waits: a newer one replaces it, so a burst of
+// edits costs one or two writes and the last document is always the one that reaches the disk.
+// Read gives a path's document as it will be on disk (the one waiting or being written, else the
+// file's), so a read after a write never sees the older file.
+#pragma once
+
+#include <json/value.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "plat/event.h"
+#include "plat/worker.h"
+
+namespace plat {
+
+class JsonWriteQueue {
+ public:
+  JsonWriteQueue() = default;
+  ~JsonWriteQueue();  // writes what is queued, then joins
+  JsonWriteQueue(const JsonWriteQueue&) = delete;
+  JsonWriteQueue& operator=(const JsonWriteQueue&) = delete;
+
+  // The program's queue (profile files).
+  static JsonWriteQueue& Shared();
+
+  // Queues the document for the path (any thread). A document still waiting for the same path is
+  // replaced.
+  void Write(const std::string& path, Json::Value document);
+  // The document the path will hold (any thread); null as ReadJsonFile gives it for a missing or
+  // unreadable file.
+  Json::Value Read(const std::string& path, size_t maxBytes);
+  // Waits until everything queued so far is on disk. Tests and shut-down.
+  void Flush();
+  // Flushes and ends the thread; a later Write starts it again.
+  void Stop();
+  // Documents written, and writes that failed (they are logged).
+  uint64_t Written() const;
+  uint64_t Failed() const;
+
+ private:
+  struct Entry {
+    Json::Value document;
+    bool queued = false;   // waiting in order_
+    bool writing = false;  // on the thread now (the document being written)
+  };
+  void Run(Worker::StartBlock& block);
+  // Writes every queued document; returns when none is left.
+  void Drain();
+
+  mutable std::mutex lock_;
+  std::condition_variable idle_;
+  std::map<std::string, Entry> entries_;
+  std::deque<std::string> order_;
+  Event work_{Event::Reset::kAuto};
+  Worker worker_;
+  uint64_t written_ = 0;
+  uint64_t failed_ = 0;
+};
+
+}  // namespace plat
