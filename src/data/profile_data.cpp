@@ -93,6 +93,20 @@ Json::Value CBasicProfiledata::ReadDocument(const std::string& path) {
 
 bool CBasicProfiledata::StoreDeviceObject(const Json::Value& value, const std::string& path) {
   if (path.empty() || !ValidSlot(slot_index_)) return false;
+  if (write_queue_) {
+    // The file is read, changed and written on the queue's thread; a newer store of the same
+    // device replaces one still waiting.
+    const int slot = slot_index_;
+    write_queue_->Update(path, slot, [value, slot, path](Json::Value& document) {
+      if (!document.isObject()) {
+        KeepAside(path);  // no effect on a missing or empty file
+        document = Json::Value(Json::objectValue);
+      }
+      Json::Value& devices = ObjectMember(document, "Device");
+      ArrayElement(devices, static_cast<Json::ArrayIndex>(slot)) = value;
+    });
+    return true;
+  }
   Json::Value document = ReadDocument(path);
   if (!document.isObject()) KeepAside(path);  // no effect on a missing or empty file
   Json::Value& devices = ObjectMember(document, "Device");

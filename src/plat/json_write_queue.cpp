@@ -11,12 +11,18 @@ JsonWriteQueue& JsonWriteQueue::Shared() {
   return queue;
 }
 
+namespace {
+constexpr size_t kMaxQueuedFileBytes = 16u << 20;
+}  // namespace
+
 void JsonWriteQueue::Write(const std::string& path, Json::Value document) {
   bool start = false;
   {
     std::lock_guard<std::mutex> hold(lock_);
     Entry& entry = entries_[path];
+    entry.hasDocument = true;
     entry.document = std::move(document);
+    entry.edits.clear();
     if (!entry.queued) {
       entry.queued = true;
       order_.push_back(path);
@@ -27,11 +33,43 @@ void JsonWriteQueue::Write(const std::string& path, Json::Value document) {
   work_.Set();
 }
 
+void JsonWriteQueue::Update(const std::string& path, int key, Edit edit) {
+  bool start = false;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    Entry& entry = entries_[path];
+    bool replaced = false;
+    for (auto& [k, e] : entry.edits) {
+      if (k != key) continue;
+      e = std::move(edit);
+      replaced = true;
+      break;
+    }
+    if (!replaced) entry.edits.emplace_back(key, std::move(edit));
+    if (!entry.queued) {
+      entry.queued = true;
+      order_.push_back(path);
+    }
+    start = !worker_.Running();
+  }
+  if (start) worker_.Start([this](Worker::StartBlock& block) { Run(block); }, this);
+  work_.Set();
+}
+
+Json::Value JsonWriteQueue::Compose(const std::string& path, const Entry& entry,
+                                    size_t maxBytes) {
+  Json::Value document = entry.hasDocument ? entry.document
+                         : entry.hasLatest ? entry.latest
+                                           : ReadJsonFile(path, maxBytes);
+  for (const auto& [key, edit] : entry.edits) edit(document);
+  return document;
+}
+
 Json::Value JsonWriteQueue::Read(const std::string& path, size_t maxBytes) {
   {
     std::lock_guard<std::mutex> hold(lock_);
     auto found = entries_.find(path);
-    if (found != entries_.end()) return found->second.document;
+    if (found != entries_.end()) return Compose(path, found->second, maxBytes);
   }
   return ReadJsonFile(path, maxBytes);
 }
@@ -49,16 +87,22 @@ void JsonWriteQueue::Drain() {
       path = order_.front();
       order_.pop_front();
       Entry& entry = entries_[path];
+      // Composed under the lock: the file is read here at most once per write, and only when
+      // nothing newer than the file is known.
+      document = Compose(path, entry, kMaxQueuedFileBytes);
       entry.queued = false;
       entry.writing = true;
-      document = entry.document;
+      entry.hasDocument = false;
+      entry.edits.clear();
+      entry.latest = document;
+      entry.hasLatest = true;
     }
     const bool ok = WriteJsonFile(document, path);
     std::lock_guard<std::mutex> hold(lock_);
     ok ? ++written_ : ++failed_;
     Entry& entry = entries_[path];
     entry.writing = false;
-    // Kept while a newer document waits; otherwise the file now holds it.
+    // Kept while a newer change waits; otherwise the file now holds the document.
     if (!entry.queued) entries_.erase(path);
   }
 }

@@ -11,9 +11,12 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "plat/event.h"
 #include "plat/worker.h"
@@ -33,6 +36,12 @@ class JsonWriteQueue {
   // Queues the document for the path (any thread). A document still waiting for the same path is
   // replaced.
   void Write(const std::string& path, Json::Value document);
+  // Queues a change of the path's document, applied on the queue's thread to the document as it
+  // then is (the file's, or the one queued before). A change with the same key still waiting
+  // replaces the older one; changes with other keys stay, in order. The caller never reads or
+  // parses the file.
+  using Edit = std::function<void(Json::Value& document)>;
+  void Update(const std::string& path, int key, Edit edit);
   // The document the path will hold (any thread); null as ReadJsonFile gives it for a missing or
   // unreadable file.
   Json::Value Read(const std::string& path, size_t maxBytes);
@@ -46,10 +55,16 @@ class JsonWriteQueue {
 
  private:
   struct Entry {
+    bool hasDocument = false;  // a whole document was queued (Write)
     Json::Value document;
+    std::vector<std::pair<int, Edit>> edits;  // applied on top, in order
+    bool hasLatest = false;    // the document last handed to the disk, while it is written
+    Json::Value latest;
     bool queued = false;   // waiting in order_
-    bool writing = false;  // on the thread now (the document being written)
+    bool writing = false;  // on the thread now
   };
+  // The document the entry stands for (lock held).
+  static Json::Value Compose(const std::string& path, const Entry& entry, size_t maxBytes);
   void Run(Worker::StartBlock& block);
   // Writes every queued document; returns when none is left.
   void Drain();
