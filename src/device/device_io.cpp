@@ -133,6 +133,8 @@ void DeviceIo::DropQueued(IoStatus status) {
 
 uint32_t DeviceIo::Next(Job* job, Frame* frame) {
   std::lock_guard<std::mutex> hold(lock_);
+  // Stopping: nothing more is taken; what is queued completes as gone once the thread is joined.
+  if (stopped_) return plat::kInfinite;
   if (!queue_.empty()) {
     *job = std::move(queue_.front());
     queue_.pop_front();

@@ -126,10 +126,11 @@ void CTarvolenUSBDevice::OnIoCompleted(const IoOptions& options,
   bool changed = false;
   if (options.longOperation && busyOperations_ > 0 && --busyOperations_ == 0) changed = true;
   if (options.reportFailure) {
-    // A device that went away or a write replaced by a newer one says nothing about the device.
+    // Only a device that stayed silent or refused the write is shown. A write replaced by a
+    // newer one, or one that ended because the device went away (a closed or broken handle, as
+    // an unplug leaves it), says nothing the user can act on: the page goes with the device.
     const bool failed = result.status == device::IoStatus::kNoReply ||
-                        result.status == device::IoStatus::kBadReply ||
-                        result.status == device::IoStatus::kFailed;
+                        result.status == device::IoStatus::kBadReply;
     if (failed) plat::DebugLog("写入失败 %d (%s)\n", result.code, device::IoStatusName(result.status));
     if (failed || result.status == device::IoStatus::kDone) {
       changed = changed || writeFailed_ != failed;

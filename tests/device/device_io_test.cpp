@@ -129,7 +129,9 @@ TEST_F(DeviceIoTest, WritesOfOneRecordCoalesceAndTheLastValueLands) {
   // The device is slow, so edits pile up behind the write in flight.
   SetFault(sim::Fault::Mode::kLate, 30);
   std::vector<CmdResult> results;
-  for (int value = 1; value <= 40; ++value) SubmitSetting(static_cast<uint8_t>(value), &results);
+  SubmitSetting(1, &results);
+  while (!channel_.IsBusy()) std::this_thread::yield();
+  for (int value = 2; value <= 40; ++value) SubmitSetting(static_cast<uint8_t>(value), &results);
   ASSERT_TRUE(window_.RunUntil([&] { return results.size() == 40; }));
   EXPECT_EQ(Memory("keyboard").settings[0], 40);
   int written = 0;
