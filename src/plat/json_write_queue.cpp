@@ -16,36 +16,30 @@ constexpr size_t kMaxQueuedFileBytes = 16u << 20;
 }  // namespace
 
 void JsonWriteQueue::Write(const std::string& path, Json::Value document) {
-  bool start = false;
-  {
-    std::lock_guard<std::mutex> hold(lock_);
-    Entry& entry = entries_[path];
+  Queue(path, [&](Entry& entry) {
     entry.hasDocument = true;
     entry.document = std::move(document);
     entry.edits.clear();
-    if (!entry.queued) {
-      entry.queued = true;
-      order_.push_back(path);
-    }
-    start = !worker_.Running();
-  }
-  if (start) worker_.Start([this](Worker::StartBlock& block) { Run(block); }, this);
-  work_.Set();
+  });
 }
 
 void JsonWriteQueue::Update(const std::string& path, int key, Edit edit) {
+  Queue(path, [&](Entry& entry) {
+    for (auto& [k, e] : entry.edits) {
+      if (k != key) continue;
+      e = std::move(edit);
+      return;
+    }
+    entry.edits.emplace_back(key, std::move(edit));
+  });
+}
+
+void JsonWriteQueue::Queue(const std::string& path, const std::function<void(Entry&)>& change) {
   bool start = false;
   {
     std::lock_guard<std::mutex> hold(lock_);
     Entry& entry = entries_[path];
-    bool replaced = false;
-    for (auto& [k, e] : entry.edits) {
-      if (k != key) continue;
-      e = std::move(edit);
-      replaced = true;
-      break;
-    }
-    if (!replaced) entry.edits.emplace_back(key, std::move(edit));
+    change(entry);
     if (!entry.queued) {
       entry.queued = true;
       order_.push_back(path);

@@ -65,6 +65,8 @@ class JsonWriteQueue {
   };
   // The document the entry stands for (lock held).
   static Json::Value Compose(const std::string& path, const Entry& entry, size_t maxBytes);
+  // Changes the path's entry under the lock and puts it in line (once).
+  void Queue(const std::string& path, const std::function<void(Entry&)>& change);
   void Run(Worker::StartBlock& block);
   // Writes every queued document; returns when none is left.
   void Drain();

@@ -107,6 +107,15 @@ class KeyboardTest : public devtest::SimBusTest {
     return *keyboard_;
   }
 
+  // The page with its connection sequence run to the end.
+  devices::CTarvolenKeyboardDevice& Connected() {
+    devices::CTarvolenKeyboardDevice& keyboard = Page();
+    keyboard.OnConnected();
+    EXPECT_TRUE(Settle());
+    EXPECT_GT(keyboard.KeySlotCount(), 0);
+    return keyboard;
+  }
+
   // Runs the window thread's side until every command and frame the page queued has completed
   // (its completion ran) and the profile files queued so far are on disk. False after 10 s.
   bool Settle() {

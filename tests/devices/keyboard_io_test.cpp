@@ -11,12 +11,6 @@ namespace {
 
 class KeyboardIoTest : public kbtest::KeyboardTest {
  protected:
-  devices::CTarvolenKeyboardDevice& Connected() {
-    devices::CTarvolenKeyboardDevice& keyboard = Page();
-    keyboard.OnConnected();
-    EXPECT_TRUE(Settle());
-    return keyboard;
-  }
   void SetFault(sim::Fault::Mode mode, uint32_t lateMs = 0) {
     sim::Fault fault;
     fault.mode = mode;

@@ -16,13 +16,6 @@ constexpr int kPosF = 67;
 
 class KeyboardKeyTableTest : public kbtest::KeyboardTest {
  protected:
-  devices::CTarvolenKeyboardDevice& Connected() {
-    devices::CTarvolenKeyboardDevice& keyboard = Page();
-    keyboard.OnConnected();
-    EXPECT_TRUE(Settle());
-    EXPECT_GT(keyboard.KeySlotCount(), 0);
-    return keyboard;
-  }
   static bool Sent(const sim::DeviceMemory& memory, uint8_t command) {
     return std::find(memory.commands.begin(), memory.commands.end(), command) !=
            memory.commands.end();

@@ -13,12 +13,6 @@ namespace {
 
 class KeyboardSettingsTest : public kbtest::KeyboardTest {
  protected:
-  devices::CTarvolenKeyboardDevice& Connected() {
-    devices::CTarvolenKeyboardDevice& keyboard = Page();
-    keyboard.OnConnected();
-    EXPECT_TRUE(Settle());
-    return keyboard;
-  }
   // The 26 bytes of record `profile` in the keyboard's memory.
   std::vector<uint8_t> Record(int profile) {
     const sim::DeviceMemory memory = Keyboard();
