@@ -14,8 +14,9 @@
 //                           one command (host lighting, one report and its reply) called on the
 //                           channel, and the same handed to the I/O worker with its completion.
 //
-// The three stall benchmarks run the window thread's loop (posted messages, tasks, timers) for a
-// fixed time and report the longest time between two loop iterations: max_stall_ms.
+// The stall benchmarks run the window thread's loop (posted messages, tasks, timers) for a fixed
+// time and report the longest time between two loop iterations: max_stall_ms. StallIdleLoop runs
+// the same loop with nothing to do, for the share of the machine's own scheduling.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -189,6 +190,15 @@ class KeyboardPage {
   std::unique_ptr<PageWindow> window_;
   devices::CTarvolenKeyboardDevice* keyboard_ = nullptr;
 };
+
+// The same loop with nothing to do: what the machine's scheduler alone costs the loop.
+void BM_StallIdleLoop(benchmark::State& state) {
+  for (auto _ : state) {
+    ui::headless::HeadlessBackend backend;
+    state.counters["max_stall_ms"] = LongestStall(backend, 3000, [](int) {});
+  }
+}
+BENCHMARK(BM_StallIdleLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_StallSilentKeyboard(benchmark::State& state) {
   for (auto _ : state) {
