@@ -18,8 +18,20 @@ void DeviceIo::Start() {
     std::lock_guard<std::mutex> hold(lock_);
     stopped_ = false;
   }
-  if (worker_.Running()) return;
-  worker_.Start([this](plat::Worker::StartBlock& block) { Run(block); }, this);
+  EnsureThread();
+}
+
+void DeviceIo::EnsureThread() {
+  // Frames may come from the preview thread while the window thread queues commands: the thread
+  // is started once, by whichever comes first, and never again once stopped.
+  std::lock_guard<std::mutex> starting(startLock_);
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (stopped_) return;
+  }
+  if (!worker_.Running()) {
+    worker_.Start([this](plat::Worker::StartBlock& block) { Run(block); }, this);
+  }
 }
 
 void DeviceIo::Stop() {
@@ -27,6 +39,7 @@ void DeviceIo::Stop() {
     std::lock_guard<std::mutex> hold(lock_);
     stopped_ = true;
   }
+  std::lock_guard<std::mutex> starting(startLock_);
   if (worker_.Running()) {
     // The transaction in progress ends at once; the loop then sees the stop event.
     channel_.Interrupt();
@@ -60,14 +73,12 @@ void DeviceIo::Deliver(std::function<void()> task) {
 
 void DeviceIo::Enqueue(Job job) {
   bool refuse = false;
-  bool start = false;
   Job replaced;
   {
     std::lock_guard<std::mutex> hold(lock_);
     if (stopped_) {
       refuse = true;
     } else {
-      start = !worker_.Running();
       bool merged = false;
       if (job.key != kNoRecord) {
         for (Job& queued : queue_) {
@@ -96,13 +107,12 @@ void DeviceIo::Enqueue(Job job) {
     return;
   }
   if (replaced.drop) replaced.drop(IoStatus::kWoken);
-  if (start) Start();
+  EnsureThread();
   work_.Set();
 }
 
 void DeviceIo::SubmitFrame(std::function<CmdResult(DeviceChannel&)> send,
                            std::function<void(CmdResult)> done) {
-  bool start = false;
   {
     std::lock_guard<std::mutex> hold(lock_);
     if (stopped_) return;
@@ -115,9 +125,8 @@ void DeviceIo::SubmitFrame(std::function<CmdResult(DeviceChannel&)> send,
     if (haveFrame_) framesDropped_.fetch_add(1);  // replaced before it went out
     frame_ = {std::move(send), std::move(done)};
     haveFrame_ = true;
-    start = !worker_.Running();
   }
-  if (start) Start();
+  EnsureThread();
   work_.Set();
 }
 

@@ -65,7 +65,8 @@ class DeviceIo {
 
   // How completions reach the window thread. Without a poster they run on the worker (tests).
   void SetPoster(Poster poster);
-  // Starts the thread (once; Submit starts it on first use). Window thread.
+  // Starts the thread (once; the first command or frame starts it as well). After Stop, only
+  // Start starts it again.
   void Start();
   // Wakes, drains (queued commands complete with kGone) and joins. Later submissions complete
   // with kGone at once. Restart with Start.
@@ -92,8 +93,8 @@ class DeviceIo {
     Enqueue(std::move(job));
   }
 
-  // Hands in a lighting frame (see the class comment). `done` gets the frame's result on the
-  // window thread; a frame replaced or dropped reports nothing.
+  // Hands in a lighting frame (see the class comment), from any thread. `done` gets the frame's
+  // result on the window thread; a frame replaced or dropped reports nothing.
   void SubmitFrame(std::function<CmdResult(DeviceChannel&)> send,
                    std::function<void(CmdResult)> done = {});
 
@@ -124,6 +125,7 @@ class DeviceIo {
   using Clock = std::chrono::steady_clock;
 
   void Enqueue(Job job);
+  void EnsureThread();
   void Deliver(std::function<void()> task);
   void Run(plat::Worker::StartBlock& block);
   // Takes the next thing to do: a command, else a frame when one is due. Returns how long to
@@ -132,6 +134,7 @@ class DeviceIo {
 
   DeviceChannel& channel_;
   Poster poster_;
+  std::mutex startLock_;  // starting and stopping the thread
   plat::Worker worker_;
   plat::Event work_{plat::Event::Reset::kAuto};
 
