@@ -180,6 +180,7 @@ TEST_F(KeyboardKeyTableTest, EditorPanelGetsTheSelectedKeyAndItsResultReachesThe
   data::KeyEntry edited = keyboard.WorkingKeys()[kPosA];
   edited.current = {0x20, 0x00, 0x05};  // B
   ASSERT_EQ(keyboard.SetKeyAssignment(edited), device::kResultOk);
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(keyboard.WorkingKeys()[kPosA].current, edited.current);
   EXPECT_EQ(SlotCode(Keyboard(), keyboard.KeySlotMap()[kPosA]), edited.current);
   devices::CDeviceKeyButtonUI* button = keyboard.KeyButton(kPosA);
