@@ -8,8 +8,8 @@
 #include "devices/device_power_panel.h"
 #include "devices/headset_panels.h"
 #include "plat/file_util.h"
-#include "ui/message_loop.h"
 #include "plat/json_write_queue.h"
+#include "ui/message_loop.h"
 
 namespace devices {
 
