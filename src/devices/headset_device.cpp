@@ -8,7 +8,6 @@
 #include "devices/device_power_panel.h"
 #include "devices/headset_panels.h"
 #include "plat/file_util.h"
-#include "plat/json_write_queue.h"
 #include "ui/message_loop.h"
 
 namespace devices {
@@ -22,8 +21,6 @@ constexpr char kMagicPanel[] = "MagicControlItem";
 CTarvolenZU6533Device::CTarvolenZU6533Device() {
   BindProfileData(&profile_);
   SetLightingKind(lighting::DeviceKind::kHeadset);
-  // Profile files are written off the window thread.
-  profile_.SetWriteQueue(&plat::JsonWriteQueue::Shared());
 }
 
 // The preview and the I/O worker stop before the class's members go.
