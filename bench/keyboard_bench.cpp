@@ -16,6 +16,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/macro_store.h"
@@ -119,6 +120,13 @@ class Bench {
   }
 
   devices::CTarvolenKeyboardDevice& keyboard() { return *keyboard_; }
+  // Runs the window thread until the page's commands have all completed.
+  void Settle() {
+    while (keyboard_->IoOutstanding() > 0) {
+      backend_.RunPending();
+      std::this_thread::yield();
+    }
+  }
   size_t MacroBlockBytes() {
     size_t bytes = 0;
     simulator_->WithFirmware("keyboard",
@@ -165,6 +173,7 @@ void BM_PlugToCaptions(benchmark::State& state) {
     state.ResumeTiming();
     bench.Open();
     bench.keyboard().OnConnected();
+    bench.Settle();
     if (bench.Esc()->GetToolTip().empty()) state.SkipWithError("no caption on the page");
   }
 }
@@ -180,15 +189,21 @@ void BM_KeyTableWriteWithMacros(benchmark::State& state) {
     bench.Close();
     bench.Open();
     bench.keyboard().OnConnected();
+    bench.Settle();
     std::vector<data::KeyEntry> keys = bench.keyboard().WorkingKeys();
     for (int m = 0; m < kMacros; ++m) keys.at(kFirstMacroKey + m).current = {0x70, uint8_t(m), 0};
     bench.keyboard().SetWorkingKeys(keys);
   }
   for (auto _ : state) {
-    if (bench.keyboard().WriteProfileKeyTable(0) != device::kResultOk) {
-      state.SkipWithError("key table write failed");
-    }
-    if (bench.keyboard().UploadMacros() != 0) state.SkipWithError("macro upload failed");
+    int32_t written = -1;
+    int32_t uploaded = -1;
+    bench.keyboard().WriteKeyAssignments(bench.keyboard().WorkingKeys(),
+                                         [&written](int32_t r) { written = r; });
+    bench.keyboard().UploadMacros(bench.keyboard().CollectMacroSlots(),
+                                  [&uploaded](int32_t r) { uploaded = r; });
+    bench.Settle();
+    if (written != device::kResultOk) state.SkipWithError("key table write failed");
+    if (uploaded != 0) state.SkipWithError("macro upload failed");
   }
   state.counters["macro_block_bytes"] = static_cast<double>(bench.MacroBlockBytes());
   state.counters["used_macros"] = static_cast<double>(bench.keyboard().UsedMacroList().size());

@@ -8,6 +8,7 @@
 #include "devices/device_object.h"
 #include "hook/device_hook.h"
 #include "plat/debug_log.h"
+#include "plat/json_write_queue.h"
 #include "plat/paths.h"
 #include "shell/aux_window.h"
 #include "shell/device_option.h"
@@ -640,6 +641,10 @@ void CMainWnd::Shutdown() {
         break;
     }
   }
+  // Every device's I/O worker: the exchange in progress is woken, queued commands end as gone.
+  for (auto* device : AllDevices()) device->StopIo();
+  // Profile files still queued reach the disk before the program goes.
+  plat::JsonWriteQueue::Shared().Stop();
   for (auto& part : parts_) {
     if (part) part->OnShutdown(*this);
   }

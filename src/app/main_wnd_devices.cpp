@@ -1,9 +1,7 @@
 // The device manager: arrivals and removals of live slots, page building, attaching and
 // detaching command and event interfaces, and switching a device between cable and receiver.
 #include <algorithm>
-#include <chrono>
 #include <mutex>
-#include <thread>
 
 #include "app/main_wnd.h"
 #include "devices/device_object.h"
@@ -313,9 +311,12 @@ void CMainWnd::SwitchLink(int index) {
   const bool toCable = channel.ReceiverMode();
   const std::string& path = toCable ? slot.path : partner.path;
   bool reopened = false;
+  channel.SetOpen(false);
+  // The link being left is closed before the I/O lock is taken: an exchange waiting on it ends
+  // at once instead of holding the lock through its time-outs.
+  (toCable ? channel.ReceiverInterface() : channel.CableInterface()).CloseInterface();
   {
     std::lock_guard<std::recursive_mutex> lock(channel.IoLock());
-    channel.SetOpen(false);
     if (toCable) {
       channel.CableInterface().CloseInterface();
       reopened = channel.CableInterface().OpenInterface(path, true, true, true, false);
@@ -332,13 +333,31 @@ void CMainWnd::SwitchLink(int index) {
   if (!toCable) {
     channel.SetLinkMode(device::kLinkReceiver);
     if (device->GetPowerDisplay() != 0) {
-      for (int attempt = 0; attempt < kReceiverQueries; ++attempt) {
-        if (channel.QueryReceiverLink()) break;
-        if (attempt < kReceiverQueries - 1) plat::DebugLogText("获取2.4G模式失败\n");
-        std::this_thread::sleep_for(std::chrono::milliseconds(kReceiverQueryPauseMs));
-      }
-      plat::DebugLogText("获取2\n");
-      device->ReadPowerStatus();
+      // Up to 26 receiver queries run on the device's I/O worker; the page shows it is busy.
+      device->RunOnDevice<device::CmdResult>(
+          [](device::DeviceChannel& io) {
+            for (int attempt = 0; attempt < kReceiverQueries; ++attempt) {
+              const device::CmdResult answer = io.QueryReceiverLinkTyped();
+              if (answer.Ok() && answer.status == device::IoStatus::kDone) break;
+              // Unplugged or stopping: no more questions.
+              if (answer.status == device::IoStatus::kGone ||
+                  answer.status == device::IoStatus::kWoken) {
+                return answer;
+              }
+              if (attempt < kReceiverQueries - 1) plat::DebugLogText("获取2.4G模式失败\n");
+              io.Pause(kReceiverQueryPauseMs);
+            }
+            plat::DebugLogText("获取2\n");
+            return device::CmdResult{device::kResultOk, device::IoStatus::kDone};
+          },
+          [device, tab](device::CmdResult) {
+            device->ReadPowerStatus();
+            if (tab != nullptr && device->CommandChannel().IsOpen()) {
+              tab->StartLinkPoll(shell::kLinkPollFirstMs);
+            }
+          },
+          {device::kNoRecord, /*longOperation=*/true, /*reportFailure=*/false});
+      return;
     }
     if (tab != nullptr && channel.IsOpen()) tab->StartLinkPoll(shell::kLinkPollFirstMs);
   } else {
@@ -367,13 +386,9 @@ void CMainWnd::DetachDevice(int index) {
   }
   devices::CTarvolenUSBDevice* device = FindDevice(identity);
   if (device == nullptr) return;
-  device::DeviceChannel& channel = device->CommandChannel();
-  {
-    std::lock_guard<std::recursive_mutex> lock(channel.IoLock());
-    channel.SetOpen(false);
-    channel.CableInterface().CloseInterface();
-    if (IsKeyboardOrMouse(type)) channel.ReceiverInterface().CloseInterface();
-  }
+  // Queued commands complete as gone; the exchange in progress is woken by the close. (A
+  // mousepad's or headset's receiver interface is never open: closing it changes nothing.)
+  device->DetachIo();
   if (shell::CDeviceOptionUI* tab = TabOf(device)) HideRemovedTab(TabIndexOf(tab));
 }
 

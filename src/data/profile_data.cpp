@@ -1,9 +1,12 @@
 #include "data/profile_data.h"
 
+#include "plat/json_write_queue.h"
+
 #include "data/json_access.h"
 #include "data/light_data.h"
 #include "data/store_util.h"
 #include "plat/json_file.h"
+#include "plat/json_write_queue.h"
 
 namespace data {
 
@@ -83,9 +86,28 @@ bool CBasicProfiledata::SaveCurrentObject() {
   return StoreDeviceObject(current_object_, profile_file_path_);
 }
 
+Json::Value CBasicProfiledata::ReadDocument(const std::string& path) {
+  return write_queue_ ? write_queue_->Read(path, kMaxProfileBytes)
+                      : plat::ReadJsonFile(path, kMaxProfileBytes);
+}
+
 bool CBasicProfiledata::StoreDeviceObject(const Json::Value& value, const std::string& path) {
   if (path.empty() || !ValidSlot(slot_index_)) return false;
-  Json::Value document = plat::ReadJsonFile(path, kMaxProfileBytes);
+  if (write_queue_) {
+    // The file is read, changed and written on the queue's thread; a newer store of the same
+    // device replaces one still waiting.
+    const int slot = slot_index_;
+    write_queue_->Update(path, slot, [value, slot, path](Json::Value& document) {
+      if (!document.isObject()) {
+        KeepAside(path);  // no effect on a missing or empty file
+        document = Json::Value(Json::objectValue);
+      }
+      Json::Value& devices = ObjectMember(document, "Device");
+      ArrayElement(devices, static_cast<Json::ArrayIndex>(slot)) = value;
+    });
+    return true;
+  }
+  Json::Value document = ReadDocument(path);
   if (!document.isObject()) KeepAside(path);  // no effect on a missing or empty file
   Json::Value& devices = ObjectMember(document, "Device");
   ArrayElement(devices, static_cast<Json::ArrayIndex>(slot_index_)) = value;
@@ -97,6 +119,10 @@ bool CBasicProfiledata::SaveSecondObject(const std::string& path) {
 }
 
 bool CBasicProfiledata::WriteDocument(const Json::Value& value, const std::string& path) {
+  if (write_queue_) {
+    write_queue_->Write(path, value);
+    return true;
+  }
   return plat::WriteJsonFile(value, path);
 }
 
@@ -109,7 +135,7 @@ void CBasicProfiledata::SetDefaultFilePath(const std::string& path) {
 }
 
 Json::Value CBasicProfiledata::LoadObjectInto(const std::string& path, Json::Value* target) {
-  Json::Value document = plat::ReadJsonFile(path, kMaxProfileBytes);
+  Json::Value document = ReadDocument(path);
   *target = Element(Member(document, "Device"), slot_index_);
   if (!target->isNull()) return *target;
 

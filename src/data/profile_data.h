@@ -14,6 +14,10 @@
 
 #include "data/profile_records.h"
 
+namespace plat {
+class JsonWriteQueue;
+}
+
 namespace data {
 
 // Profile files larger than this are not read.
@@ -36,6 +40,10 @@ class CBasicProfiledata {
   virtual bool SaveSecondObject(const std::string& path);
   // Writes value as the whole document at path.
   virtual bool WriteDocument(const Json::Value& value, const std::string& path);
+  // With a queue, documents are written by the queue's thread (the caller never waits on the
+  // disk; a write then reports true once queued) and read back through it. Without one (the
+  // default) they are written at once.
+  void SetWriteQueue(plat::JsonWriteQueue* queue) { write_queue_ = queue; }
 
   // Paths. An empty argument leaves the profile and default paths unchanged.
   void SetProfileFilePath(const std::string& path);
@@ -81,10 +89,12 @@ class CBasicProfiledata {
   bool HasCurrent() const { return current_object_.isObject(); }
 
  private:
+  Json::Value ReadDocument(const std::string& path);
   Json::Value LoadObjectInto(const std::string& path, Json::Value* target);
   std::vector<KeyEntry> ReadKeyList(const Json::Value& object, std::vector<KeyEntry>* keep);
   void WriteKeyList(const std::vector<KeyEntry>& keys, Json::Value* object);
 
+  plat::JsonWriteQueue* write_queue_ = nullptr;
   std::string profile_file_path_;
   std::string default_file_path_;
   LightInfoRecord light_record_;

@@ -13,6 +13,8 @@
 #include <mutex>
 
 #include "device/hid_interface.h"
+#include "device/io_status.h"
+#include "plat/event.h"
 
 namespace device {
 
@@ -75,12 +77,34 @@ constexpr uint8_t kReceiverChunkSize = 24;
 constexpr uint8_t kRecoilChunkSize = 56;
 constexpr uint32_t kCableTimeoutMs = 1000;
 constexpr uint32_t kReceiverTimeoutMs = 5000;
+constexpr uint32_t kEndPauseMs = 10;
+
+// The channel's waits: each write and each read by cable or through the receiver, and the pause
+// before the end of a command group. The program uses the defaults; tests shorten them.
+struct ChannelTiming {
+  uint32_t cableTimeoutMs = kCableTimeoutMs;
+  uint32_t receiverTimeoutMs = kReceiverTimeoutMs;
+  uint32_t endPauseMs = kEndPauseMs;
+};
+
+// The outcome of a transaction or command operation: the numeric result code callers have always
+// compared with kResultOk, and the reason behind it. Converts to the code, so code that only
+// looks at the number reads it as before.
+struct CmdResult {
+  int32_t code = kResultNoReply;
+  IoStatus status = IoStatus::kFailed;
+
+  constexpr CmdResult() = default;
+  constexpr CmdResult(int32_t c, IoStatus s) : code(c), status(s) {}
+  constexpr operator int32_t() const { return code; }  // NOLINT: the old numeric result
+  constexpr bool Ok() const { return code == kResultOk; }
+};
 
 enum LinkMode : int32_t { kLinkCable = 1, kLinkReceiver = 2 };
 
 class DeviceChannel {
  public:
-  DeviceChannel();
+  explicit DeviceChannel(ChannelTiming timing = {});
   ~DeviceChannel();
   DeviceChannel(const DeviceChannel&) = delete;
   DeviceChannel& operator=(const DeviceChannel&) = delete;
@@ -95,6 +119,24 @@ class DeviceChannel {
   void SetLinkMode(int32_t mode);
   bool ReceiverMode() const { return receiverMode_.load() != 0; }
   uint8_t ChunkSize() const { return chunkSize_.load(); }
+
+  const ChannelTiming& Timing() const { return timing_; }
+  // Replaces the waits; only while no transaction runs (before the channel is opened).
+  void SetTiming(const ChannelTiming& timing) { timing_ = timing; }
+
+  // --- waking ------------------------------------------------------------------------------
+  // Wakes the transaction in progress at once (its result is 0 with IoStatus::kWoken) and makes
+  // every later one end the same way without I/O, until Resume. Any thread; the device's I/O
+  // worker uses it to stop.
+  void Interrupt() { wake_.Set(); }
+  void Resume() { wake_.Reset(); }
+  bool Interrupted() const { return wake_.IsSet(); }
+  // Waits ms unless the channel is interrupted (pauses a command group asks for).
+  void Pause(uint32_t ms) { if (ms > 0) wake_.Wait(ms); }
+  // Closes both interfaces without waiting for the I/O lock, so a transaction waiting on either
+  // ends at once (kGone), and then closes them again under the lock. The open flag is cleared
+  // first. Used when the device goes away.
+  void CloseInterfaces();
 
   // --- flags -------------------------------------------------------------------------------
   bool IsOpen() const { return open_.load() != 0; }
@@ -121,54 +163,60 @@ class DeviceChannel {
   // --- transactions ------------------------------------------------------------------------
   // Writes the request (zero-padded to 64 bytes; at most 64 taken) and reads its reply, skipping
   // one reply that does not echo the command. Logged; sets the busy flag.
-  int32_t Transact(const uint8_t* request, size_t requestLength, uint8_t* reply,
-                   size_t replyLength, uint32_t* transferred);
+  CmdResult Transact(const uint8_t* request, size_t requestLength, uint8_t* reply,
+                     size_t replyLength, uint32_t* transferred);
   // The same exchange on the cable interface with one read: no matching, no busy flag, no log.
-  int32_t TransactPlain(const uint8_t* request, size_t requestLength, uint8_t* reply,
-                        size_t replyLength, uint32_t* transferred);
+  CmdResult TransactPlain(const uint8_t* request, size_t requestLength, uint8_t* reply,
+                          size_t replyLength, uint32_t* transferred);
 
   // --- command operations ------------------------------------------------------------------
-  int32_t CmdBegin();
-  int32_t CmdEnd();  // waits 10 ms first
+  CmdResult CmdBegin();
+  CmdResult CmdEnd();  // pauses Timing().endPauseMs first (woken by Interrupt)
   // The 34-byte information block.
-  int32_t CmdReadInfo(uint8_t* info /* kInfoBlockSize bytes */);
+  CmdResult CmdReadInfo(uint8_t* info /* kInfoBlockSize bytes */);
   // The same block split as the device classes keep it: 32 bytes and one 16-bit word.
-  int32_t CmdReadInfo(uint8_t* head /* 32 bytes */, uint16_t* tail);
-  int32_t CmdReadBlock(uint8_t* buffer, uint16_t length, uint16_t baseOffset);
-  int32_t CmdWriteBlock(const uint8_t* data, uint16_t length, uint16_t baseOffset);
+  CmdResult CmdReadInfo(uint8_t* head /* 32 bytes */, uint16_t* tail);
+  CmdResult CmdReadBlock(uint8_t* buffer, uint16_t length, uint16_t baseOffset);
+  CmdResult CmdWriteBlock(const uint8_t* data, uint16_t length, uint16_t baseOffset);
   // Block-size bytes.
-  int32_t CmdReadKeyTable(uint8_t* buffer);
-  int32_t CmdWriteKeyTable(const uint8_t* data, int32_t bank);
+  CmdResult CmdReadKeyTable(uint8_t* buffer);
+  CmdResult CmdWriteKeyTable(const uint8_t* data, int32_t bank);
   // length <= 56 bytes at offset index * 3, one report; longer is refused with kResultNoReply.
-  int32_t CmdWriteKeyEntry(const uint8_t* data, uint8_t length, uint16_t index);
+  CmdResult CmdWriteKeyEntry(const uint8_t* data, uint8_t length, uint16_t index);
   // LED colours through TransactPlain under the lighting lock; dropped (as success) while a
   // command is in progress, not sent at all through the receiver.
-  int32_t CmdLightFrame(const uint8_t* data, uint16_t length);
-  int32_t CmdWriteMacros(const uint8_t* data, uint16_t length);
+  CmdResult CmdLightFrame(const uint8_t* data, uint16_t length);
+  CmdResult CmdWriteMacros(const uint8_t* data, uint16_t length);
   // Fixed 56-byte chunks, no command lock.
-  int32_t CmdWriteRecoil(const uint8_t* data, uint16_t length);
+  CmdResult CmdWriteRecoil(const uint8_t* data, uint16_t length);
   // length <= 56 bytes from the offset, one report; longer is refused with kResultNoReply.
-  int32_t CmdReadStatus(uint8_t* buffer, uint8_t length, uint16_t offset);
+  CmdResult CmdReadStatus(uint8_t* buffer, uint8_t length, uint16_t offset);
   // Block-size / 3 bytes.
-  int32_t CmdReadKeyExtra(uint8_t* buffer);
-  int32_t CmdHostLighting();
+  CmdResult CmdReadKeyExtra(uint8_t* buffer);
+  CmdResult CmdHostLighting();
   // Through the receiver: whether the wireless device answers. By cable: true without I/O.
   bool QueryReceiverLink();
+  // The same with the reason: kResultOk with kDone when it answers, otherwise the exchange's
+  // result (kResultOk with kBadReply when the receiver answered "not there").
+  CmdResult QueryReceiverLinkTyped();
 
  private:
   enum class Locking { kCommandLock, kIoLockOnly };
 
   // One report exchanged through Transact with its status mapped to a result code.
-  int32_t Exchange(uint8_t* request, uint8_t* reply, Locking locking);
-  int32_t SingleReport(uint8_t command, uint8_t length, uint16_t offset, const uint8_t* data,
-                       uint8_t* replyData, size_t replyDataLength);
-  int32_t ChunkedRead(uint8_t command, uint8_t* destination, uint32_t total, uint16_t baseOffset);
-  int32_t ChunkedWrite(uint8_t command, const uint8_t* source, uint32_t total, uint16_t baseOffset,
-                       uint8_t chunkSize, Locking locking);
-  int32_t ReadReply(HidInterface& hid, uint8_t* reply, uint32_t timeoutMs);
-  HidInterface& ActiveInterface() { return ReceiverMode() ? receiver_ : cable_; }
-  uint32_t ActiveTimeout() const { return ReceiverMode() ? kReceiverTimeoutMs : kCableTimeoutMs; }
+  CmdResult Exchange(uint8_t* request, uint8_t* reply, Locking locking);
+  CmdResult SingleReport(uint8_t command, uint8_t length, uint16_t offset, const uint8_t* data,
+                         uint8_t* replyData, size_t replyDataLength);
+  CmdResult ChunkedRead(uint8_t command, uint8_t* destination, uint32_t total,
+                        uint16_t baseOffset);
+  CmdResult ChunkedWrite(uint8_t command, const uint8_t* source, uint32_t total,
+                         uint16_t baseOffset, uint8_t chunkSize, Locking locking);
+  IoStatus ReadReply(HidInterface& hid, uint8_t* reply, uint32_t timeoutMs);
+  // Why no transaction can start now (not open, suspended, interrupted), or kDone when one can.
+  IoStatus Refusal() const;
 
+  ChannelTiming timing_;
+  plat::Event wake_{plat::Event::Reset::kManual};
   uint16_t blockSize_ = kMaxBlockSize;
   uint16_t secondSize_ = kMaxBlockSize;
   // Counts the transactions in progress, so one that ends does not clear the flag for another

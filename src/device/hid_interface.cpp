@@ -137,7 +137,12 @@ bool HidInterface::OpenInterface(const std::string& path, bool read, bool write,
     plat::DebugLog("hid: open %s failed (%s)\n", path.c_str(), std::strerror(lastOpenError_));
     return false;
   }
-  if (!ReadCapabilities(*connection)) {
+  bool readable;
+  {
+    std::lock_guard<std::mutex> caps(capsLock_);
+    readable = ReadCapabilities(*connection);
+  }
+  if (!readable) {
     FreeCapabilities();
     return false;  // the connection closes here
   }
@@ -219,6 +224,7 @@ void HidInterface::BuildItems(HidReportKind kind) {
 }
 
 void HidInterface::FreeCapabilities() {
+  std::lock_guard<std::mutex> caps(capsLock_);
   for (int k = 0; k < plat::hid::kReportKindCount; ++k) {
     std::vector<uint8_t>().swap(reports_[k]);
     std::vector<HidDataItem>().swap(items_[k]);
@@ -259,50 +265,91 @@ const std::vector<HidValueCaps>& HidInterface::ValueCaps(HidReportKind kind) con
 
 int HidInterface::ReadReport(uint8_t* buffer, uint32_t length, uint32_t* transferred,
                              uint32_t timeoutMs) {
-  return Transfer(true, buffer, nullptr, length, transferred, timeoutMs);
+  return Transfer(true, buffer, nullptr, length, transferred, timeoutMs, nullptr) == IoStatus::kDone
+             ? 1
+             : 0;
 }
 
 int HidInterface::WriteReport(const uint8_t* buffer, uint32_t length, uint32_t* transferred,
                               uint32_t timeoutMs) {
-  return Transfer(false, nullptr, buffer, length, transferred, timeoutMs);
+  return Transfer(false, nullptr, buffer, length, transferred, timeoutMs, nullptr) ==
+                 IoStatus::kDone
+             ? 1
+             : 0;
 }
 
-int HidInterface::Transfer(bool reading, uint8_t* readBuffer, const uint8_t* writeBuffer,
-                           uint32_t length, uint32_t* transferred, uint32_t timeoutMs) {
+IoStatus HidInterface::Read(uint8_t* buffer, uint32_t length, uint32_t* transferred,
+                            uint32_t timeoutMs, const plat::Event* wake) {
+  return Transfer(true, buffer, nullptr, length, transferred, timeoutMs, wake);
+}
+
+IoStatus HidInterface::Write(const uint8_t* buffer, uint32_t length, uint32_t* transferred,
+                             uint32_t timeoutMs, const plat::Event* wake) {
+  return Transfer(false, nullptr, buffer, length, transferred, timeoutMs, wake);
+}
+
+IoStatus HidInterface::Transfer(bool reading, uint8_t* readBuffer, const uint8_t* writeBuffer,
+                                uint32_t length, uint32_t* transferred, uint32_t timeoutMs,
+                                const plat::Event* wake) {
   std::atomic<uint32_t>& pending = reading ? readPending_ : writePending_;
   pending.store(1);
   uint32_t moved = 0;
-  int result = 0;
+  IoStatus status = IoStatus::kFailed;
   OpenHandle handle = Current();
   const bool allowed = reading ? handle.read : handle.write;
-  if (handle.connection && allowed && length > 0 && (reading ? readBuffer : writeBuffer) != nullptr) {
-    const int wakeFds[] = {handle.closed->fd(), cancelEvent_.fd()};
+  if (!handle.connection) {
+    status = IoStatus::kGone;
+  } else if (allowed && length > 0 && (reading ? readBuffer : writeBuffer) != nullptr) {
+    int wakeFds[3] = {handle.closed->fd(), cancelEvent_.fd(), -1};
+    const int wakeCount = wake != nullptr ? 3 : 2;
+    if (wake != nullptr) wakeFds[2] = wake->fd();
     plat::hid::Deadline deadline(timeoutMs);
     std::vector<uint8_t> report;
     for (;;) {
-      IoResult io = reading ? handle.connection->Read(&report, RemainingTimeout(deadline), wakeFds, 2)
-                            : handle.connection->Write(writeBuffer, length, RemainingTimeout(deadline), wakeFds, 2);
+      if (wake != nullptr && wake->IsSet()) {
+        status = IoStatus::kWoken;
+        break;
+      }
+      IoResult io = reading ? handle.connection->Read(&report, RemainingTimeout(deadline), wakeFds,
+                                                      wakeCount)
+                            : handle.connection->Write(writeBuffer, length,
+                                                       RemainingTimeout(deadline), wakeFds,
+                                                       wakeCount);
       if (io == IoResult::kWoken) {
-        if (handle.closed->IsSet() || cancelEvent_.TryConsume()) break;
+        if (handle.closed->IsSet()) {
+          status = IoStatus::kGone;
+          break;
+        }
+        if (cancelEvent_.TryConsume() || (wake != nullptr && wake->IsSet())) {
+          status = IoStatus::kWoken;
+          break;
+        }
         continue;  // another waiter took the cancel signal
       }
-      if (io != IoResult::kDone) break;
+      if (io == IoResult::kTimeout) {
+        status = IoStatus::kNoReply;
+        break;
+      }
+      if (io != IoResult::kDone) {
+        status = IoStatus::kFailed;
+        break;
+      }
       if (!reading) {
         moved = length;
-        result = 1;
+        status = IoStatus::kDone;
         break;
       }
       // Reports of the node's other collections are not ours.
       if (report.empty() || !handle.collection->OwnsReportId(report[0])) continue;
       moved = static_cast<uint32_t>(std::min<size_t>(report.size(), length));
       std::memcpy(readBuffer, report.data(), moved);
-      result = 1;
+      status = IoStatus::kDone;
       break;
     }
   }
   if (transferred != nullptr) *transferred = moved;
   pending.store(0);
-  return result;
+  return status;
 }
 
 bool HidInterface::SetOutputReport(const uint8_t* report, uint32_t length) {
@@ -312,7 +359,13 @@ bool HidInterface::SetOutputReport(const uint8_t* report, uint32_t length) {
   return handle.connection->Write(report, length, kSetOutputTimeoutMs, wakeFds, 1) == IoResult::kDone;
 }
 
+std::vector<HidDataItem> HidInterface::InputItemsCopy() const {
+  std::lock_guard<std::mutex> caps(capsLock_);
+  return items_[Index(HidReportKind::kInput)];
+}
+
 bool HidInterface::UnpackInputReport(const uint8_t* report, uint32_t length) {
+  std::lock_guard<std::mutex> caps(capsLock_);
   if (!collection_ || report == nullptr || length == 0) return false;
   const plat::hid::TopCollection& collection = *collection_;
   const uint8_t reportId = report[0];
@@ -340,6 +393,24 @@ bool HidInterface::UnpackInputReport(const uint8_t* report, uint32_t length) {
     item.isSet = true;
   }
   return true;
+}
+
+const char* IoStatusName(IoStatus status) {
+  switch (status) {
+    case IoStatus::kDone:
+      return "done";
+    case IoStatus::kNoReply:
+      return "no reply";
+    case IoStatus::kBadReply:
+      return "bad reply";
+    case IoStatus::kWoken:
+      return "woken";
+    case IoStatus::kGone:
+      return "gone";
+    case IoStatus::kFailed:
+      return "failed";
+  }
+  return "?";
 }
 
 }  // namespace device

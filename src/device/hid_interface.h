@@ -6,7 +6,11 @@
 // "vhid:keyboard-1#vid_0c76&pid_1630&mi_03"; see plat/hid/transport.h.
 //
 // Threads: ReadReport / WriteReport may run on a worker while another thread calls
-// CloseInterface; the waiting call then returns 0 at once. Nothing else is locked here.
+// CloseInterface; the waiting call then returns 0 at once. The capability data (report buffers,
+// data items, caps) is guarded by its own lock, held only around building, freeing and unpacking
+// it and never across a blocking read or write, so a listener that unpacks a report it has just
+// read cannot meet a close from another thread half-way. The handle is guarded by a second lock
+// held only to take or swap the snapshot a transfer works on.
 #pragma once
 
 #include <atomic>
@@ -17,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "device/io_status.h"
 #include "plat/event.h"
 #include "plat/hid/report_descriptor.h"
 
@@ -102,12 +107,22 @@ class HidInterface {
   // Sends one output report (first byte the report ID). 1 when written, else 0.
   int WriteReport(const uint8_t* buffer, uint32_t length, uint32_t* transferred,
                   uint32_t timeoutMs);
+  // The same transfers with the reason kept: kDone, kNoReply (time-out), kWoken (the cancel
+  // event or `wake`, a manual-reset event the caller owns, was set), kGone (not open, or closed
+  // while waiting), kFailed (I/O error, no access, bad arguments).
+  IoStatus Read(uint8_t* buffer, uint32_t length, uint32_t* transferred, uint32_t timeoutMs,
+                const plat::Event* wake = nullptr);
+  IoStatus Write(const uint8_t* buffer, uint32_t length, uint32_t* transferred,
+                 uint32_t timeoutMs, const plat::Event* wake = nullptr);
   // Sends one output report outside the read/write pairing (the headset's 17-byte LED frames);
   // bounded by a 1000 ms time-out. True when sent.
   bool SetOutputReport(const uint8_t* report, uint32_t length);
   // Decodes one input report (first byte its report ID) into the input items. False when a value
   // element of the report cannot be read.
   bool UnpackInputReport(const uint8_t* report, uint32_t length);
+  // A copy of the input items, taken under the capability lock (a listener reads them this way
+  // while another thread may close the interface).
+  std::vector<HidDataItem> InputItemsCopy() const;
 
   // --- state -------------------------------------------------------------------------------
   const std::string& Path() const { return path_; }
@@ -153,8 +168,9 @@ class HidInterface {
     bool write = false;
   };
   OpenHandle Current() const;
-  int Transfer(bool reading, uint8_t* readBuffer, const uint8_t* writeBuffer, uint32_t length,
-               uint32_t* transferred, uint32_t timeoutMs);
+  IoStatus Transfer(bool reading, uint8_t* readBuffer, const uint8_t* writeBuffer,
+                    uint32_t length, uint32_t* transferred, uint32_t timeoutMs,
+                    const plat::Event* wake);
   bool ReadCapabilities(const plat::hid::Connection& connection);
   void BuildItems(HidReportKind kind);
   void FreeCapabilities();
@@ -175,6 +191,9 @@ class HidInterface {
   OpenHandle handle_;
 
   std::string path_;
+  // Guards the capability data below (collection_, caps_, reports_, items_): held around building,
+  // freeing and unpacking only, never across a blocking transfer.
+  mutable std::mutex capsLock_;
   // The collection this record opened (parsed descriptor of the node).
   std::shared_ptr<const plat::hid::TopCollection> collection_;
   HidCaps caps_;

@@ -12,7 +12,9 @@
 #include "devices/light_panel_link.h"
 #include "devices/select_panel.h"
 #include "plat/paths.h"
+#include "plat/debug_log.h"
 #include "ui/attributes.h"
+#include "ui/label.h"
 #include "ui/paint_manager.h"
 
 namespace devices {
@@ -25,6 +27,13 @@ constexpr std::string_view kKeyPrefix = "key_";
 constexpr std::string_view kLightPrefix = "light_";
 constexpr char kFunctionSwitchName[] = "device_function_switch";
 constexpr char kKeyFunctionSwitchName[] = "device_key_function_switch";
+// The I/O status line: a strip above the device picture, over the page's header room.
+constexpr char kIoStatusName[] = "device_io_status";
+constexpr char kBusyText[] = "device_io_busy";
+constexpr char kWriteFailedText[] = "device_io_write_failed";
+constexpr ui::Rect kIoStatusPos{104, 38, 895, 60};
+constexpr ui::Color kBusyColor = 0xFF9AA4B5;
+constexpr ui::Color kNoticeColor = 0xFFFFB347;
 
 uint32_t PackLed(const LedState& led) {
   return uint32_t{led.red} | uint32_t{led.green} << 8 | uint32_t{led.blue} << 16 |
@@ -61,11 +70,104 @@ uint32_t SteadyTicks() {
 
 }  // namespace
 
-CTarvolenUSBDevice::CTarvolenUSBDevice() = default;
+CTarvolenUSBDevice::CTarvolenUSBDevice() {
+  io_.SetPoster([](std::function<void()> task) { return ui::PostTask(std::move(task)); });
+}
 
 CTarvolenUSBDevice::~CTarvolenUSBDevice() {
   StopPreview();
+  StopIo();
+  pageToken_.reset();
   if (notifierManager_) notifierManager_->RemoveNotifier(this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Device I/O
+
+void CTarvolenUSBDevice::StopIo() { io_.Stop(); }
+
+void CTarvolenUSBDevice::DetachIo() {
+  io_.DropQueued(device::IoStatus::kGone);
+  commandChannel_.CloseInterfaces();
+}
+
+void CTarvolenUSBDevice::QueryWirelessLink(std::function<void(int32_t)> done) {
+  struct Answer {
+    device::CmdResult result;
+    int32_t answer = 0;
+  };
+  RunOnDevice<Answer>(
+      [this](device::DeviceChannel& channel) {
+        Answer out;
+        out.answer = CheckWirelessLink(channel);
+        out.result = {device::kResultOk, device::IoStatus::kDone};
+        return out;
+      },
+      [done = std::move(done)](Answer answer) {
+        // A question that never reached the worker counts as "not answering".
+        if (done) done(answer.result.status == device::IoStatus::kDone ? answer.answer : 0);
+      });
+}
+
+void CTarvolenUSBDevice::SendLightFrame(std::vector<uint8_t> frame) {
+  io_.SubmitFrame([frame = std::move(frame)](device::DeviceChannel& channel) {
+    return channel.CmdLightFrame(frame.data(), static_cast<uint16_t>(frame.size()));
+  });
+}
+
+void CTarvolenUSBDevice::OnIoQueued(const IoOptions& options) {
+  ++outstanding_;
+  if (!options.longOperation) return;
+  if (++busyOperations_ == 1) ShowIoStatus();
+}
+
+void CTarvolenUSBDevice::OnIoCompleted(const IoOptions& options,
+                                       const device::CmdResult& result) {
+  bool changed = false;
+  if (options.longOperation && busyOperations_ > 0 && --busyOperations_ == 0) changed = true;
+  if (options.reportFailure) {
+    // Only a device that stayed silent or refused the write is shown. A write replaced by a
+    // newer one, or one that ended because the device went away (a closed or broken handle, as
+    // an unplug leaves it), says nothing the user can act on: the page goes with the device.
+    const bool failed = result.status == device::IoStatus::kNoReply ||
+                        result.status == device::IoStatus::kBadReply;
+    if (failed) plat::DebugLog("写入失败 %d (%s)\n", result.code, device::IoStatusName(result.status));
+    if (failed || result.status == device::IoStatus::kDone) {
+      changed = changed || writeFailed_ != failed;
+      writeFailed_ = failed;
+    }
+  }
+  if (changed) ShowIoStatus();
+}
+
+void CTarvolenUSBDevice::AddIoStatusLine() {
+  if (ioStatus_ != nullptr) return;
+  auto* line = new ui::CLabelUI();
+  line->SetName(kIoStatusName);
+  line->SetFloat(true);
+  line->SetFloatPos(kIoStatusPos);
+  line->SetTextStyle(ui::kTextCenter | ui::kTextVCenter | ui::kTextSingleLine);
+  line->SetVisible(false);
+  if (!Add(line)) {
+    delete line;
+    return;
+  }
+  ioStatus_ = line;
+}
+
+void CTarvolenUSBDevice::ShowIoStatus() {
+  auto* line = dynamic_cast<ui::CLabelUI*>(ioStatus_);
+  if (line == nullptr) return;
+  // The failure notice wins over the busy line: it is what the user has to know.
+  const char* key = writeFailed_ ? kWriteFailedText : (busyOperations_ > 0 ? kBusyText : nullptr);
+  if (key == nullptr) {
+    line->SetVisible(false);
+    return;
+  }
+  line->SetTextColor(writeFailed_ ? kNoticeColor : kBusyColor);
+  line->SetResourceText(true);
+  line->SetText(key);
+  line->SetVisible(true);
 }
 
 std::string_view CTarvolenUSBDevice::GetClass() const { return "TarvolenUSBDevice"; }
@@ -86,6 +188,7 @@ void CTarvolenUSBDevice::InitPage() {
     leds_.reset();
     return;
   }
+  AddIoStatusLine();
   selectPanel_ = nullptr;
   for (int i = 0; i < GetCount(); ++i) {
     ui::CControlUI* child = GetItemAt(i);
@@ -142,7 +245,7 @@ void CTarvolenUSBDevice::OnDeviceResync() {}
 void CTarvolenUSBDevice::SpareOperation1() {}
 void CTarvolenUSBDevice::SpareOperation2() {}
 void CTarvolenUSBDevice::ReadPowerStatus() {}
-int32_t CTarvolenUSBDevice::CheckWirelessLink() { return 1; }
+int32_t CTarvolenUSBDevice::CheckWirelessLink(device::DeviceChannel&) { return 1; }
 int32_t CTarvolenUSBDevice::LoadProfile() { return 0; }
 void CTarvolenUSBDevice::RefreshPage() {}
 void CTarvolenUSBDevice::PruneMacroAssignments() {}
@@ -221,16 +324,10 @@ void CTarvolenUSBDevice::StreamLightFrame() {
     }
   }
   if (commandChannel_.ReceiverMode() || ledCount_ <= 0) return;
-  // LEDs from 170 on have no place in the frame; the length never runs past it.
-  auto length = static_cast<uint16_t>(std::min(3 * ledCount_, 3 * kKeyEffectCount));
+  // LEDs from 170 on have no place in the frame; the length never runs past it. A frame the
+  // device does not take pauses the stream on the I/O worker.
+  auto length = static_cast<size_t>(std::min(3 * ledCount_, 3 * kKeyEffectCount));
   SendLightFrame(std::vector<uint8_t>(frame.begin(), frame.begin() + length));
-}
-
-void CTarvolenUSBDevice::SendLightFrame(std::vector<uint8_t> frame) {
-  const auto length = static_cast<uint16_t>(frame.size());
-  if (commandChannel_.CmdLightFrame(frame.data(), length) != device::kResultOk) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(kLightFrameRetryPauseMs));
-  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -410,7 +507,10 @@ void CTarvolenUSBDevice::SetIdentity(const device::DeviceSlot& slot) {
 
 void CTarvolenUSBDevice::SetHostLighting(int32_t flag) {
   hostLighting_.store(flag);
-  if (flag != 0 && deviceType_ == device::kTypeKeyboard) commandChannel_.CmdHostLighting();
+  if (flag != 0 && deviceType_ == device::kTypeKeyboard) {
+    RunOnDevice<device::CmdResult>(
+        [](device::DeviceChannel& channel) { return channel.CmdHostLighting(); });
+  }
   WakePreview();
 }
 

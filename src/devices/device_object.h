@@ -4,11 +4,15 @@
 // identity, the bindings of page controls to keys and LEDs, the LED colour state with the
 // host-side lighting effects that fill it, and the rules for the device's data paths.
 //
-// Threads: the page, its controls and every setter belong to the window thread. The effects run on
-// the device's lighting preview thread (device_preview.cpp) in the lighting engine, which owns the
-// animation state; each computed frame is copied into the LED state, which the window thread
-// reads on its frame tick. The LED state is atomic words, so a painted frame never reads a torn
-// value.
+// Threads: the page, its controls and every setter belong to the window thread. Every exchange
+// with the device runs on the device's I/O worker (device::DeviceIo), never on the window
+// thread: the page hands it commands as functions of the channel, and their completions come
+// back as posted tasks that run only while the page still exists (its liveness token). The
+// page owns the worker and stops it (joined) before anything the completions use goes. The
+// effects run on the device's lighting preview thread (device_preview.cpp) in the lighting
+// engine, which owns the animation state; each computed frame is copied into the LED state,
+// which the window thread reads on its frame tick. The LED state is atomic words, so a painted
+// frame never reads a torn value.
 #pragma once
 
 #include <json/value.h>
@@ -28,6 +32,7 @@
 #include "data/profile_records.h"
 #include "device/device_catalogue.h"
 #include "device/device_channel.h"
+#include "device/device_io.h"
 #include "lighting/preview.h"
 #include "plat/event.h"
 #include "plat/worker.h"
@@ -130,10 +135,11 @@ class CTarvolenUSBDevice : public ui::CHorizontalLayoutUI,
   // 15, 16. Run by the selector tab's timers 1003 and 1004, which nothing starts. No-op.
   virtual void SpareOperation1();
   virtual void SpareOperation2();
-  // 17. Reads and shows the power status. No-op.
+  // 17. Reads and shows the power status (the reading runs on the I/O worker). No-op.
   virtual void ReadPowerStatus();
-  // 18. 1 when the wireless device answers through the receiver. Base: 1.
-  virtual int32_t CheckWirelessLink();
+  // 18. 1 when the wireless device answers through the receiver. Runs on the I/O worker with the
+  //     channel and touches no page state. Base: 1.
+  virtual int32_t CheckWirelessLink(device::DeviceChannel& channel);
   // 19. Loads the profile into the live state. Base: 0.
   virtual int32_t LoadProfile();
   // 20. Pushes the model's values into the page. No-op.
@@ -231,6 +237,53 @@ class CTarvolenUSBDevice : public ui::CHorizontalLayoutUI,
   void SetWindowActive(int32_t flag) { windowActive_.store(flag); }
   // Stored only when the device has the power-display flag.
   void SetWindowHidden(int32_t flag);
+
+  // ---------------------------------------------------------------------------------------
+  // Device I/O (window thread).
+  struct IoOptions {
+    device::RecordKey record = device::kNoRecord;  // writes of one record coalesce
+    bool longOperation = false;  // the page shows that it is busy while it runs
+    bool reportFailure = false;  // a failed write shows the page's notice; a good one clears it
+  };
+  device::DeviceIo& Io() { return io_; }
+  // Queues `work` on the device's I/O worker; `done` runs on the window thread with its result,
+  // only while this page exists.
+  template <typename R>
+  void RunOnDevice(std::function<R(device::DeviceChannel&)> work, std::function<void(R)> done = {},
+                   IoOptions options = {}) {
+    OnIoQueued(options);
+    std::weak_ptr<int> token = pageToken_;
+    io_.Submit<R>(
+        std::move(work),
+        [this, token, done = std::move(done), options](R result) {
+          if (!token.lock()) return;
+          OnIoCompleted(options, device::ResultOf(result));
+          if (done) done(result);
+          --outstanding_;  // after `done`, which may have queued the next step
+        },
+        options.record);
+  }
+  // Asks the I/O worker whether the wireless device answers (CheckWirelessLink) and hands the
+  // answer to `done` on the window thread.
+  void QueryWirelessLink(std::function<void(int32_t)> done);
+  // Hands one lighting frame to the I/O worker (latest frame wins; see device::DeviceIo); a
+  // frame the device does not take pauses the stream there. Every host frame goes out through
+  // here. Any thread.
+  void SendLightFrame(std::vector<uint8_t> frame);
+  // The device went away: queued commands complete as gone and the command interfaces close,
+  // waking the exchange in progress. The worker stays for the next attach.
+  void DetachIo();
+  // Stops the I/O worker (joined). The destructors call it before the members go.
+  void StopIo();
+  bool IoBusy() const { return busyOperations_ > 0; }
+  // Commands queued through RunOnDevice whose completion has not run yet (window thread).
+  int IoOutstanding() const { return outstanding_; }
+  // The page's I/O status line: "device_io_status" (busy, or the last write failed).
+  ui::CControlUI* IoStatusLine() const { return ioStatus_; }
+  // Whether the last reported write failed (the notice shows).
+  bool WriteFailed() const { return writeFailed_; }
+  // A token that lives exactly as long as the page (for work posted back to the window thread).
+  std::weak_ptr<int> PageToken() const { return pageToken_; }
 
   // ---------------------------------------------------------------------------------------
   // Getters.
@@ -350,10 +403,6 @@ class CTarvolenUSBDevice : public ui::CHorizontalLayoutUI,
   // ApplyLighting of the kinds without lighting rules of their own: the profile's light
   // settings become the effect parameters, then ApplyPreviewLighting. Returns 1.
   int32_t ApplyProfileLighting(data::CBasicProfiledata& profile);
-  // Hands one lighting frame to the device; a frame the device does not take is followed by a
-  // pause. Every host frame goes out through here (the device I/O worker's frame slot takes its
-  // place when that worker joins).
-  void SendLightFrame(std::vector<uint8_t> frame);
   void WakePreview() { previewWake_.Set(); }
   // The profile data object of the device class (nullptr until a class binds one).
   data::CBasicProfiledata* ProfileData() const { return profileData_; }
@@ -423,8 +472,20 @@ class CTarvolenUSBDevice : public ui::CHorizontalLayoutUI,
   ui::WindowHandle mainWindow_ = ui::kNullWindow;
 
  private:
+  void OnIoQueued(const IoOptions& options);
+  void OnIoCompleted(const IoOptions& options, const device::CmdResult& result);
+  void AddIoStatusLine();
+  void ShowIoStatus();
+
   device::DeviceChannel commandChannel_;  // cable and receiver command interfaces
   device::DeviceChannel eventChannel_;    // cable and receiver event interfaces (listeners)
+  // After the channels: destroyed (and stopped) first.
+  device::DeviceIo io_{commandChannel_};
+  std::shared_ptr<int> pageToken_ = std::make_shared<int>(0);
+  int busyOperations_ = 0;
+  int outstanding_ = 0;
+  bool writeFailed_ = false;
+  ui::CControlUI* ioStatus_ = nullptr;
   data::CBasicProfiledata* profileData_ = nullptr;
   std::function<uint32_t()> tickSource_;
   ui::CPaintManagerUI* notifierManager_ = nullptr;

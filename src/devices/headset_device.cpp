@@ -23,7 +23,11 @@ CTarvolenZU6533Device::CTarvolenZU6533Device() {
   SetLightingKind(lighting::DeviceKind::kHeadset);
 }
 
-CTarvolenZU6533Device::~CTarvolenZU6533Device() { StopPreview(); }
+// The preview and the I/O worker stop before the class's members go.
+CTarvolenZU6533Device::~CTarvolenZU6533Device() {
+  StopPreview();
+  StopIo();
+}
 
 std::string_view CTarvolenZU6533Device::GetClass() const { return "TarvolenZU6533Device"; }
 

@@ -3,16 +3,23 @@
 #include <algorithm>
 
 #include "devices/panel_links.h"
+#include "plat/json_write_queue.h"
 
 namespace devices {
 
 CTarvolenKeyboardDevice::CTarvolenKeyboardDevice() {
   BindProfileData(&profile_);
   SetLightingKind(lighting::DeviceKind::kKeyboard);
+  // Profile files are written off the window thread.
+  profile_.SetWriteQueue(&plat::JsonWriteQueue::Shared());
 }
 
-// The preview reads the profile's lighting: it stops before the profile goes.
-CTarvolenKeyboardDevice::~CTarvolenKeyboardDevice() { StopPreview(); }
+// The preview reads the profile's lighting, and the I/O worker's commands may still call into
+// this class (CheckWirelessLink): both stop before the profile and the other members go.
+CTarvolenKeyboardDevice::~CTarvolenKeyboardDevice() {
+  StopPreview();
+  StopIo();
+}
 
 std::string_view CTarvolenKeyboardDevice::GetClass() const { return "TarvolenKeyboardDevice"; }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -51,28 +52,39 @@ class CTarvolenKeyboardDevice : public CTarvolenUSBDevice {
   // Re-reads the settings after the keyboard asked for it; after usage 0x402 the profile is
   // reloaded first.
   void OnDeviceResync() override;
+  // The device parts of these operations run on the I/O worker; what they change on the page
+  // and in the live state is applied on the window thread when they complete, and `done` then
+  // gets the numeric result.
+  //
   // Information block, key table and the extra key bytes; builds the key and light maps.
   // kResultOk, or the failing step's result (the maps are left as they were).
-  int32_t ReadKeyTable();
+  void ReadKeyTable(std::function<void(int32_t)> done = {});
   // Reads the active profile and its settings record and applies it to the live state and the
-  // profile. The active profile goes to *activeProfile. A read that fails changes nothing and
-  // returns its result; kResultOk otherwise.
-  int32_t ReadDeviceSettings(int32_t* activeProfile);
+  // profile. A read that fails changes nothing; `done` gets the result and the active profile.
+  void ReadDeviceSettings(std::function<void(int32_t result, int32_t activeProfile)> done = {});
   // Writes the settings record of `profile` built from the profile file; `value` goes to
-  // byte 0. Returns 1.
+  // byte 0. Returns 1. Writes of one record coalesce; a write the keyboard does not take shows
+  // the page's notice.
   int32_t WriteDeviceSettings(int32_t profile, int32_t value);
   int32_t WriteDeviceSettings(int32_t profile, int32_t value, int32_t flag, int32_t screenWidth,
                               int32_t screenHeight) override;
   // Writes the key table for `keys` (indexed by logical position); keys assigned to macros
   // that are not in the library are written with their default. Fills UsedMacroList.
+  // kResultOk when queued, kResultNoReply when the channel is closed or no key table was read;
+  // `done` gets the write's result.
   int32_t WriteKeyAssignments(const std::vector<data::KeyEntry>& keys) override;
+  int32_t WriteKeyAssignments(const std::vector<data::KeyEntry>& keys,
+                              std::function<void(int32_t)> done);
   // The same for the working key table (`profile` is not used).
   int32_t WriteProfileKeyTable(int32_t profile) override;
   // UsedMacroList, recomputed from the working key table.
   std::vector<int> CollectMacroSlots() override;
   // Uploads the macro block for `macroSlots`: 0 when sent or nothing to send, -1 when the
-  // keyboard's macro memory is not known, n > 0 when the block is n events too long.
+  // keyboard's macro memory is not known, n > 0 when the block is n events too long. `done`
+  // gets that result checked against the information block read just before the upload; the
+  // return value is the same check against the block read last.
   int32_t UploadMacros(const std::vector<int>& macroSlots) override;
+  int32_t UploadMacros(const std::vector<int>& macroSlots, std::function<void(int32_t)> done);
   int32_t UploadMacros() { return UploadMacros(CollectMacroSlots()); }
   // Selecting a key shows the key assignment editor with the key's assignments.
   void SetSelection(int32_t index) override;
@@ -83,7 +95,7 @@ class CTarvolenKeyboardDevice : public CTarvolenUSBDevice {
   int32_t SetCustomKey(int ledIndex);
   void StreamLightFrame() override;
   void ReadPowerStatus() override;
-  int32_t CheckWirelessLink() override;
+  int32_t CheckWirelessLink(device::DeviceChannel& channel) override;
   // A profile change reported by the keyboard (listener thread).
   void ApplyProfileSwitch(uint32_t usage);
   // The usage last decoded on the cable event interface (the resync looks at it).
@@ -142,6 +154,8 @@ class CTarvolenKeyboardDevice : public CTarvolenUSBDevice {
   int32_t PageDeviceType() const override;
 
  private:
+  // A settings record read from the keyboard into the live state and the profile.
+  void ApplySettingsRecord(uint8_t profile, DeviceSettingsRecord record);
   // Mode-change set-up: in the custom mode the group's per-key colours are loaded and the
   // mask is sent.
   void OnLightModeChanged();
@@ -182,8 +196,6 @@ class CTarvolenKeyboardDevice : public CTarvolenUSBDevice {
   std::vector<data::LightListEntry> userLights_;
   std::string profileName_;
   std::atomic<uint16_t> lastUsage_{0};
-  // Guards page refreshes posted from the listener thread against a destroyed page.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
   static SlotMap InitialMap() {
     SlotMap map;

@@ -28,12 +28,84 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint8_t kFull = 255;
 constexpr char kDefaultLightPrefix[] = "vorna_light";
 
-bool Ok(int32_t result) {
-  return result == device::kResultOk;
+// Record keys of the keyboard's coalesced writes.
+constexpr device::RecordKey kKeyTableRecord = 0x0900;
+constexpr device::RecordKey kCustomMaskRecord = 0x0B00;
+constexpr device::RecordKey SettingsRecordKey(int slot) {
+  return 0x0600 + static_cast<device::RecordKey>(slot) + 1;
 }
 
-void PauseAfterFailedFrame() {
-  std::this_thread::sleep_for(std::chrono::milliseconds(kLightFrameRetryPauseMs));
+// What the connection's key-table read brings back from the worker.
+struct KeyTableRead {
+  device::CmdResult result;
+  bool infoRead = false;
+  DeviceInfoBlock info{};
+  int keyCount = 0;
+  bool tableRead = false;
+  KeyImage image{};
+  std::array<uint8_t, kKeyImageSize / 3 + 1> extra{};
+};
+
+// Start, information block, key table and extra bytes, finish (worker thread).
+KeyTableRead ReadKeyTableFrom(device::DeviceChannel& channel) {
+  KeyTableRead out;
+  if (!channel.IsOpen()) {
+    out.result = {device::kResultNoReply, device::IoStatus::kGone};
+    return out;
+  }
+  out.result = channel.CmdBegin();
+  if (!out.result.Ok()) return out;
+  out.result = channel.CmdReadInfo(out.info.data());
+  if (!out.result.Ok()) {
+    channel.CmdEnd();
+    return out;
+  }
+  out.infoRead = true;
+  out.keyCount = out.info[info_block::kKeyCount];
+  // A key table larger than the transfer buffer ends the read here; no finish is sent.
+  if (static_cast<size_t>(out.keyCount) * 3 > kKeyImageSize) {
+    out.result = {device::kResultNoReply, device::IoStatus::kBadReply};
+    return out;
+  }
+  channel.SetBlockSize(static_cast<uint16_t>(out.keyCount * 3));
+  out.result = channel.CmdReadKeyTable(out.image.data());
+  if (out.result.Ok()) out.result = channel.CmdReadKeyExtra(out.extra.data());
+  const device::CmdResult finish = channel.CmdEnd();
+  if (!out.result.Ok()) return out;
+  out.tableRead = true;
+  out.result = finish;
+  return out;
+}
+
+struct SettingsRead {
+  device::CmdResult result;
+  uint8_t profile = 0;
+  DeviceSettingsRecord record{};
+};
+
+// The active profile and its settings record (worker thread).
+SettingsRead ReadSettingsFrom(device::DeviceChannel& channel) {
+  namespace r = settings_record;
+  SettingsRead out;
+  if (!channel.IsOpen()) {
+    out.result = {device::kResultNoReply, device::IoStatus::kGone};
+    return out;
+  }
+  out.result = channel.CmdReadBlock(&out.profile, 1, r::kActiveProfileOffset);
+  if (!out.result.Ok()) return out;
+  out.result = channel.CmdReadBlock(out.record.data(), static_cast<uint16_t>(out.record.size()),
+                                    static_cast<uint16_t>(out.profile * r::kStride));
+  return out;
+}
+
+// One command group: start, `write`, finish; the group's result is the write's (worker thread).
+template <typename Write>
+device::CmdResult WriteGroup(device::DeviceChannel& channel, Write write) {
+  if (!channel.IsOpen()) return {device::kResultNoReply, device::IoStatus::kGone};
+  channel.CmdBegin();
+  const device::CmdResult result = write();
+  channel.CmdEnd();
+  return result;
 }
 
 }  // namespace
@@ -42,52 +114,39 @@ void PauseAfterFailedFrame() {
 // Connection
 
 void CTarvolenKeyboardDevice::OnConnected() {
-  ReadKeyTable();
-  LoadProfile();
-  int32_t activeProfile = 0;
-  ReadDeviceSettings(&activeProfile);
-  RefreshPage();
-  StartPreview();
+  // Each step's device part runs on the I/O worker; the next step starts from the completion
+  // of the one before, so the device sees the same commands in the same order.
+  ReadKeyTable([this](int32_t) {
+    LoadProfile();
+    ReadDeviceSettings([this](int32_t, int32_t) {
+      RefreshPage();
+      StartPreview();
+    });
+  });
 }
 
 void CTarvolenKeyboardDevice::OnDeviceResync() {
   // The keyboard's profiles changed: take the profile again before the settings.
   if (lastUsage_.load() == kUsageProfilesChanged) LoadProfile();
-  int32_t activeProfile = 0;
-  ReadDeviceSettings(&activeProfile);
-  RefreshPage();
+  ReadDeviceSettings([this](int32_t, int32_t) { RefreshPage(); });
 }
 
-int32_t CTarvolenKeyboardDevice::ReadKeyTable() {
-  device::DeviceChannel& channel = CommandChannel();
-  if (!channel.IsOpen()) return device::kResultNoReply;
-  int32_t result = channel.CmdBegin();
-  if (!Ok(result)) return result;
-  DeviceInfoBlock info{};
-  result = channel.CmdReadInfo(info.data());
-  if (!Ok(result)) {
-    channel.CmdEnd();
-    return result;
-  }
-  info_ = info;
-  const int keyCount = info[info_block::kKeyCount];
-  // A key table larger than the transfer buffer ends the read here; no finish is sent.
-  if (static_cast<size_t>(keyCount) * 3 > kKeyImageSize) return device::kResultNoReply;
-
-  channel.SetBlockSize(static_cast<uint16_t>(keyCount * 3));
-  KeyImage image{};
-  result = channel.CmdReadKeyTable(image.data());
-  std::array<uint8_t, kKeyImageSize / 3 + 1> extra{};
-  if (Ok(result)) result = channel.CmdReadKeyExtra(extra.data());
-  const int32_t finish = channel.CmdEnd();
-  if (!Ok(result)) return result;
-
-  keySlots_ = keyCount;
-  keyImage_ = image;
-  keyExtra_.assign(extra.begin(), extra.begin() + keyCount);
-  slotMap_ = BuildKeyMap(std::span<const uint8_t>(keyImage_.data(), keyImage_.size()), keyCount);
-  lightMap_ = BuildLightMap(slotMap_);
-  return Ok(finish) ? device::kResultOk : finish;
+void CTarvolenKeyboardDevice::ReadKeyTable(std::function<void(int32_t)> done) {
+  RunOnDevice<KeyTableRead>(
+      ReadKeyTableFrom,
+      [this, done = std::move(done)](KeyTableRead read) {
+        if (read.infoRead) info_ = read.info;
+        if (read.tableRead) {
+          keySlots_ = read.keyCount;
+          keyImage_ = read.image;
+          keyExtra_.assign(read.extra.begin(), read.extra.begin() + read.keyCount);
+          slotMap_ =
+              BuildKeyMap(std::span<const uint8_t>(keyImage_.data(), keyImage_.size()), keySlots_);
+          lightMap_ = BuildLightMap(slotMap_);
+        }
+        if (done) done(read.result.code);
+      },
+      {device::kNoRecord, /*longOperation=*/true, /*reportFailure=*/false});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -103,27 +162,26 @@ DeviceSettingsRecord CTarvolenKeyboardDevice::MirrorBackup() const {
   return mirrorBackup_;
 }
 
-int32_t CTarvolenKeyboardDevice::ReadDeviceSettings(int32_t* activeProfile) {
-  namespace r = settings_record;
-  device::DeviceChannel& channel = CommandChannel();
+void CTarvolenKeyboardDevice::ReadDeviceSettings(
+    std::function<void(int32_t result, int32_t activeProfile)> done) {
   SetSyncLighting(false);
   {
     std::lock_guard<std::mutex> lock(mirrorLock_);
     mirrorBackup_ = mirror_;
   }
-  if (activeProfile) *activeProfile = activeProfile_.load();
-  if (!channel.IsOpen()) return device::kResultNoReply;
+  RunOnDevice<SettingsRead>(
+      ReadSettingsFrom,
+      [this, done = std::move(done)](SettingsRead read) {
+        // Both reads must succeed before anything is applied: a record of zeros from a failed
+        // read would otherwise become the live state and be saved into the profile.
+        if (read.result.Ok()) ApplySettingsRecord(read.profile, read.record);
+        if (done) done(read.result.code, activeProfile_.load());
+      },
+      {device::kNoRecord, /*longOperation=*/true, /*reportFailure=*/false});
+}
 
-  // Both reads must succeed before anything is applied: a record of zeros from a failed read
-  // would otherwise become the live state and be saved into the profile.
-  uint8_t profile = 0;
-  int32_t result = channel.CmdReadBlock(&profile, 1, r::kActiveProfileOffset);
-  if (!Ok(result)) return result;
-  DeviceSettingsRecord record{};
-  result = channel.CmdReadBlock(record.data(), static_cast<uint16_t>(record.size()),
-                                static_cast<uint16_t>(profile * r::kStride));
-  if (!Ok(result)) return result;
-
+void CTarvolenKeyboardDevice::ApplySettingsRecord(uint8_t profile, DeviceSettingsRecord record) {
+  namespace r = settings_record;
   if (modes_.codes.empty()) LoadNameLists();
   record[r::kValue] = profile;
   const int position = modes_.PositionOfCode(record[r::kMode]);
@@ -152,7 +210,6 @@ int32_t CTarvolenKeyboardDevice::ReadDeviceSettings(int32_t* activeProfile) {
     mirror_ = record;
   }
   activeProfile_.store(profile);
-  if (activeProfile) *activeProfile = profile;
 
   PushEffectParams();
   if (liveLight_.SelectItem != oldMode || liveLight_.SelectItem == kCustomLightMode) {
@@ -162,7 +219,6 @@ int32_t CTarvolenKeyboardDevice::ReadDeviceSettings(int32_t* activeProfile) {
   profile_.SetKeyboardSystem(PackKeyboardSystem(system_));
   profile_.SetLightInfo(liveLight_);
   profile_.SaveCurrentObject();
-  return device::kResultOk;
 }
 
 int32_t CTarvolenKeyboardDevice::WriteDeviceSettings(int32_t profile, int32_t value) {
@@ -173,16 +229,18 @@ int32_t CTarvolenKeyboardDevice::WriteDeviceSettings(int32_t profile, int32_t va
   const auto code = static_cast<uint8_t>(modes_.CodeOf(light.SelectItem));
   const DeviceSettingsRecord record =
       BuildSettingsRecord(static_cast<uint8_t>(value), code, light, system);
-  device::DeviceChannel& channel = CommandChannel();
-  if (channel.IsOpen()) {
-    const int32_t slot = std::clamp(profile, 0, 255);
-    channel.CmdBegin();
-    const int32_t result =
-        channel.CmdWriteBlock(record.data(), static_cast<uint16_t>(record.size()),
-                              static_cast<uint16_t>(slot * r::kStride));
-    if (!Ok(result)) plat::DebugLog("键盘设置写入失败 %d\n", result);
-    channel.CmdEnd();
-  }
+  if (!CommandChannel().IsOpen()) return 1;
+  const int32_t slot = std::clamp(profile, 0, 255);
+  // Edits faster than the keyboard takes them (a slider drag) coalesce per record: one write in
+  // flight, one waiting, and the last value is the one that lands.
+  RunOnDevice<device::CmdResult>(
+      [record, slot](device::DeviceChannel& channel) {
+        return WriteGroup(channel, [&] {
+          return channel.CmdWriteBlock(record.data(), static_cast<uint16_t>(record.size()),
+                                       static_cast<uint16_t>(slot * r::kStride));
+        });
+      },
+      {}, {SettingsRecordKey(slot), /*longOperation=*/false, /*reportFailure=*/true});
   return 1;
 }
 
@@ -218,15 +276,15 @@ std::vector<int> CTarvolenKeyboardDevice::CollectMacroSlots() {
 }
 
 int32_t CTarvolenKeyboardDevice::WriteKeyAssignments(const std::vector<data::KeyEntry>& keys) {
-  device::DeviceChannel& channel = CommandChannel();
-  if (!channel.IsOpen()) return device::kResultNoReply;
+  return WriteKeyAssignments(keys, {});
+}
+
+int32_t CTarvolenKeyboardDevice::WriteKeyAssignments(const std::vector<data::KeyEntry>& keys,
+                                                     std::function<void(int32_t)> done) {
+  if (!CommandChannel().IsOpen()) return device::kResultNoReply;
   // Without the key table read at connection the working buffer would be zeros, and writing it
   // would wipe every key the list does not name.
   if (keySlots_ <= 0) return device::kResultNoReply;
-  DeviceInfoBlock info{};
-  const int32_t infoResult = channel.CmdReadInfo(info.data());
-  if (!Ok(infoResult)) return infoResult;
-  info_ = info;
 
   KeyImage buffer = keyImage_;
   const int macroCount = std::max(0, MacroLibraryCount());
@@ -253,12 +311,31 @@ int32_t CTarvolenKeyboardDevice::WriteKeyAssignments(const std::vector<data::Key
     buffer[3 * slot + 2] = code.p2;
   }
 
-  if (!channel.IsOpen()) return device::kResultNoReply;
-  channel.CmdBegin();
-  channel.SetBlockSize(static_cast<uint16_t>(keySlots_ * 3));
-  const int32_t result = channel.CmdWriteKeyTable(buffer.data(), 0);
-  channel.CmdEnd();
-  return result;
+  struct KeyTableWrite {
+    device::CmdResult result;
+    bool infoRead = false;
+    DeviceInfoBlock info{};
+  };
+  const auto blockSize = static_cast<uint16_t>(keySlots_ * 3);
+  RunOnDevice<KeyTableWrite>(
+      [buffer, blockSize](device::DeviceChannel& channel) {
+        KeyTableWrite out;
+        // The information block first, as before every key-table transfer.
+        out.result = channel.CmdReadInfo(out.info.data());
+        if (!out.result.Ok()) return out;
+        out.infoRead = true;
+        out.result = WriteGroup(channel, [&] {
+          channel.SetBlockSize(blockSize);
+          return channel.CmdWriteKeyTable(buffer.data(), 0);
+        });
+        return out;
+      },
+      [this, done = std::move(done)](KeyTableWrite write) {
+        if (write.infoRead) info_ = write.info;
+        if (done) done(write.result.code);
+      },
+      {kKeyTableRecord, /*longOperation=*/true, /*reportFailure=*/true});
+  return device::kResultOk;
 }
 
 int32_t CTarvolenKeyboardDevice::WriteProfileKeyTable(int32_t profile) {
@@ -267,35 +344,74 @@ int32_t CTarvolenKeyboardDevice::WriteProfileKeyTable(int32_t profile) {
 }
 
 int32_t CTarvolenKeyboardDevice::UploadMacros(const std::vector<int>& macroSlots) {
-  device::DeviceChannel& channel = CommandChannel();
-  if (channel.IsOpen()) {
-    DeviceInfoBlock info{};
-    if (Ok(channel.CmdReadInfo(info.data()))) info_ = info;
-  }
-  data::MacroLibrary library(UserDataFolder());
-  if (!plat::FileExists(library.LibraryPath())) return 0;
-  library.Load();
-  if (macroSlots.empty()) return 0;
+  return UploadMacros(macroSlots, {});
+}
 
+int32_t CTarvolenKeyboardDevice::UploadMacros(const std::vector<int>& macroSlots,
+                                              std::function<void(int32_t)> done) {
   // A macro whose file is missing or unreadable keeps its place with no events, so the numbers
   // the key table carries still point at the right records.
+  data::MacroLibrary library(UserDataFolder());
+  const bool haveLibrary = plat::FileExists(library.LibraryPath());
   std::vector<std::vector<data::MacroEvent>> macros;
-  macros.reserve(macroSlots.size());
-  for (int index : macroSlots) {
-    std::optional<std::vector<data::MacroEvent>> events = library.LoadMacro(index);
-    macros.push_back(events ? std::move(*events) : std::vector<data::MacroEvent>{});
+  if (haveLibrary && !macroSlots.empty()) {
+    library.Load();
+    macros.reserve(macroSlots.size());
+    for (int index : macroSlots) {
+      std::optional<std::vector<data::MacroEvent>> events = library.LoadMacro(index);
+      macros.push_back(events ? std::move(*events) : std::vector<data::MacroEvent>{});
+    }
   }
-  const size_t length = MacroBlockLength(macros);
-  const size_t capacity = size_t{info_[info_block::kMacroUnits]} * info_block::kMacroUnitBytes;
-  if (const int32_t excess = MacroExcessCount(length, capacity); excess > 0) return excess;
-  const std::vector<uint8_t> block = BuildMacroBlock(macros);
-  if (block.empty()) return -1;
-  if (channel.IsOpen()) {
-    channel.CmdBegin();
-    const int32_t result =
-        channel.CmdWriteMacros(block.data(), static_cast<uint16_t>(block.size()));
-    if (!Ok(result)) plat::DebugLog("宏数据写入失败 %d\n", result);
-    channel.CmdEnd();
+  const size_t length = macros.empty() ? 0 : MacroBlockLength(macros);
+  std::vector<uint8_t> block = macros.empty() ? std::vector<uint8_t>{} : BuildMacroBlock(macros);
+
+  struct MacroUpload {
+    device::CmdResult result{device::kResultOk, device::IoStatus::kDone};
+    bool infoRead = false;
+    DeviceInfoBlock info{};
+    int32_t outcome = 0;  // 0 sent or nothing to send, -1 no block, n > 0 events too many
+  };
+  const bool nothing = !haveLibrary || macroSlots.empty();
+  const DeviceInfoBlock known = info_;
+  auto capacityOf = [](const DeviceInfoBlock& info) {
+    return size_t{info[info_block::kMacroUnits]} * info_block::kMacroUnitBytes;
+  };
+  RunOnDevice<MacroUpload>(
+      [=, block = std::move(block)](device::DeviceChannel& channel) {
+        MacroUpload out;
+        // The information block is read first whenever the channel is open: it gives the
+        // keyboard's macro memory.
+        if (channel.IsOpen()) {
+          out.infoRead = channel.CmdReadInfo(out.info.data()).Ok();
+        }
+        if (nothing) return out;
+        const DeviceInfoBlock& info = out.infoRead ? out.info : known;
+        if (const int32_t excess = MacroExcessCount(length, capacityOf(info)); excess > 0) {
+          out.outcome = excess;
+          return out;
+        }
+        if (block.empty()) {
+          out.outcome = -1;
+          return out;
+        }
+        if (!channel.IsOpen()) return out;
+        out.result = WriteGroup(channel, [&] {
+          return channel.CmdWriteMacros(block.data(), static_cast<uint16_t>(block.size()));
+        });
+        if (!out.result.Ok()) plat::DebugLog("宏数据写入失败 %d\n", out.result.code);
+        return out;
+      },
+      [this, done = std::move(done)](MacroUpload upload) {
+        if (upload.infoRead) info_ = upload.info;
+        if (done) done(upload.outcome);
+      },
+      {device::kNoRecord, /*longOperation=*/true, /*reportFailure=*/true});
+  if (nothing) return 0;
+  // What the keyboard's memory, as last read, says of this block; the completion has the answer
+  // against the block read just before the upload.
+  if (const int32_t excess = MacroExcessCount(length, capacityOf(known)); excess > 0 &&
+                                                                         known[info_block::kMacroUnits] != 0) {
+    return excess;
   }
   return 0;
 }
@@ -328,9 +444,15 @@ void CTarvolenKeyboardDevice::OnLightModeChanged() {
 int32_t CTarvolenKeyboardDevice::SendCustomKeyMask() {
   if (liveLight_.SelectItem != kCustomLightMode) return 0;
   const CustomKeyMask mask = CurrentCustomMask();
-  const int32_t result = CommandChannel().CmdWriteKeyEntry(mask.data(), mask.size(), 0);
-  if (!Ok(result)) PauseAfterFailedFrame();
-  return result;
+  RunOnDevice<device::CmdResult>(
+      [mask](device::DeviceChannel& channel) {
+        const device::CmdResult result = channel.CmdWriteKeyEntry(mask.data(), mask.size(), 0);
+        // The keyboard gets a moment before the next exchange after a mask it did not take.
+        if (!result.Ok()) channel.Pause(kLightFrameRetryPauseMs);
+        return result;
+      },
+      {}, {kCustomMaskRecord, /*longOperation=*/false, /*reportFailure=*/true});
+  return device::kResultOk;
 }
 
 int32_t CTarvolenKeyboardDevice::SetCustomKey(int ledIndex) {
@@ -348,7 +470,12 @@ int32_t CTarvolenKeyboardDevice::SetCustomKey(int ledIndex) {
   profile_.SaveCurrentObject();
   const CustomKeyMask mask = CurrentCustomMask();
   if (CommandChannel().ReceiverMode()) return 1;
-  return CommandChannel().CmdWriteKeyEntry(mask.data(), mask.size(), 0);
+  RunOnDevice<device::CmdResult>(
+      [mask](device::DeviceChannel& channel) {
+        return channel.CmdWriteKeyEntry(mask.data(), mask.size(), 0);
+      },
+      {}, {kCustomMaskRecord, /*longOperation=*/false, /*reportFailure=*/true});
+  return device::kResultOk;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -395,7 +522,7 @@ void CTarvolenKeyboardDevice::StreamLightFrame() {
   if (CommandChannel().ReceiverMode()) return;
   if (mode != kStreamModeA && mode != kStreamModeB) return;
   if (keySlots_ <= 0) return;
-  // A frame the keyboard does not take pauses the stream.
+  // A frame the keyboard does not take pauses the stream on the I/O worker.
   SendLightFrame(BuildStreamFrame(levels, lightMap_, keySlots_));
 }
 
@@ -403,21 +530,38 @@ void CTarvolenKeyboardDevice::StreamLightFrame() {
 // Power status, wireless link, profile switches
 
 void CTarvolenKeyboardDevice::ReadPowerStatus() {
-  device::DeviceChannel& channel = CommandChannel();
-  if (!channel.IsOpen() || GetWindowHidden()) return;
-  const bool receiver = channel.ReceiverMode();
-  if (receiver && !channel.QueryReceiverLink()) return;
-  PowerStatus status{};
-  if (!Ok(channel.CmdReadStatus(status.data(), status.size(), 0))) return;
-  status[power_status::kWireless] = receiver ? 1 : 0;
-  if (CMpDevicePowerUI* panel = GetPowerPanel()) panel->ShowStatus(status.data(), status.size());
-  if (GetMainWindow() != ui::kNullWindow) {
-    ui::SendMessage(GetMainWindow(), kMsgPowerStatus, status[power_status::kMainWindowValue], 0);
-  }
+  if (!CommandChannel().IsOpen() || GetWindowHidden()) return;
+  struct PowerRead {
+    device::CmdResult result;
+    bool receiver = false;
+    PowerStatus status{};
+  };
+  RunOnDevice<PowerRead>(
+      [](device::DeviceChannel& channel) {
+        PowerRead out;
+        out.receiver = channel.ReceiverMode();
+        // Through the receiver only while the keyboard answers.
+        if (out.receiver && !channel.QueryReceiverLink()) {
+          out.result = {device::kResultNoReply, device::IoStatus::kNoReply};
+          return out;
+        }
+        out.result = channel.CmdReadStatus(out.status.data(), out.status.size(), 0);
+        return out;
+      },
+      [this](PowerRead read) {
+        if (!read.result.Ok()) return;
+        read.status[power_status::kWireless] = read.receiver ? 1 : 0;
+        if (CMpDevicePowerUI* panel = GetPowerPanel()) {
+          panel->ShowStatus(read.status.data(), read.status.size());
+        }
+        if (GetMainWindow() != ui::kNullWindow) {
+          ui::SendMessage(GetMainWindow(), kMsgPowerStatus,
+                          read.status[power_status::kMainWindowValue], 0);
+        }
+      });
 }
 
-int32_t CTarvolenKeyboardDevice::CheckWirelessLink() {
-  device::DeviceChannel& channel = CommandChannel();
+int32_t CTarvolenKeyboardDevice::CheckWirelessLink(device::DeviceChannel& channel) {
   if (!channel.IsOpen() || !channel.ReceiverMode()) return 0;
   return channel.QueryReceiverLink() ? 1 : 0;
 }
@@ -439,7 +583,7 @@ void CTarvolenKeyboardDevice::RefreshPageOnWindowThread() {
     RefreshPage();
     return;
   }
-  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<int> alive = PageToken();
   ui::PostTask([this, alive] {
     if (alive.lock()) RefreshPage();
   });

@@ -1,13 +1,21 @@
 #include "devices/mouse_device.h"
 
+#include "plat/json_write_queue.h"
+
 namespace devices {
 
 CTarvolenMouseDevice::CTarvolenMouseDevice() {
   BindProfileData(&profile_);
   SetLightingKind(lighting::DeviceKind::kMouse);
+  // Profile files are written off the window thread.
+  profile_.SetWriteQueue(&plat::JsonWriteQueue::Shared());
 }
 
-CTarvolenMouseDevice::~CTarvolenMouseDevice() { StopPreview(); }
+// The preview and the I/O worker stop before the class's members go.
+CTarvolenMouseDevice::~CTarvolenMouseDevice() {
+  StopPreview();
+  StopIo();
+}
 
 int32_t CTarvolenMouseDevice::ApplyLighting() { return ApplyProfileLighting(profile_); }
 

@@ -1,13 +1,21 @@
 #include "devices/mousepad_device.h"
 
+#include "plat/json_write_queue.h"
+
 namespace devices {
 
 CTarvolenMousePadDevice::CTarvolenMousePadDevice() {
   BindProfileData(&profile_);
   SetLightingKind(lighting::DeviceKind::kMousePad);
+  // Profile files are written off the window thread.
+  profile_.SetWriteQueue(&plat::JsonWriteQueue::Shared());
 }
 
-CTarvolenMousePadDevice::~CTarvolenMousePadDevice() { StopPreview(); }
+// The preview and the I/O worker stop before the class's members go.
+CTarvolenMousePadDevice::~CTarvolenMousePadDevice() {
+  StopPreview();
+  StopIo();
+}
 
 int32_t CTarvolenMousePadDevice::ApplyLighting() { return ApplyProfileLighting(profile_); }
 

@@ -302,16 +302,27 @@ void CDeviceOptionUI::OnConnect() {
   if (device_ == nullptr) return;
   frameSent_ = false;  // the first frame after a connection always goes out
   if (DeviceOnReceiver() && DeviceOpen()) {
-    if (device_->CheckWirelessLink() != 1) {
-      if (shown_) {
-        SetVisible(false);
-        ReportLink(0);
+    // The receiver is asked on the device's I/O worker; the connection goes on from its answer.
+    std::weak_ptr<int> token = token_;
+    device_->QueryWirelessLink([this, token](int32_t answer) {
+      if (!token.lock() || device_ == nullptr) return;
+      if (answer != 1) {
+        if (shown_) {
+          SetVisible(false);
+          ReportLink(0);
+        }
+        StartTimer(kTimerConnect, kConnectRetryMs);
+        return;
       }
-      StartTimer(kTimerConnect, kConnectRetryMs);
-      return;
-    }
-    ReportLink(1);
+      ReportLink(1);
+      FinishConnect();
+    });
+    return;
   }
+  FinishConnect();
+}
+
+void CDeviceOptionUI::FinishConnect() {
   device_->OnConnected();
   StartTimer(kTimerFrameTick, kFrameTickCableMs);
   if (device_->GetPowerDisplay() != 0 && DeviceOpen()) StartTimer(kTimerPowerStatus, kPowerFirstMs);
@@ -326,15 +337,19 @@ void CDeviceOptionUI::OnPowerStatus() {
 
 void CDeviceOptionUI::OnLinkPoll() {
   if (device_ == nullptr || !DeviceOnReceiver()) return;
-  if (device_->CheckWirelessLink() == 1) {
-    if (!shown_) {
-      ReportLink(1);
-      if (device_->GetPowerDisplay() != 0) device_->ReadPowerStatus();
+  std::weak_ptr<int> token = token_;
+  device_->QueryWirelessLink([this, token](int32_t answer) {
+    if (!token.lock() || device_ == nullptr) return;
+    if (answer == 1) {
+      if (!shown_) {
+        ReportLink(1);
+        if (device_->GetPowerDisplay() != 0) device_->ReadPowerStatus();
+      }
+    } else if (shown_) {
+      ReportLink(0);
     }
-  } else if (shown_) {
-    ReportLink(0);
-  }
-  if (DeviceOnReceiver()) StartLinkPoll(kLinkPollRepeatMs);
+    if (DeviceOnReceiver()) StartLinkPoll(kLinkPollRepeatMs);
+  });
 }
 
 }  // namespace shell

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -107,7 +108,9 @@ class CDeviceOptionUI : public ui::CHorizontalLayoutUI {
   bool Activate() override;
   void DoEvent(ui::TEventUI& event) override;
 
-  // Timer actions (public for the tests that drive them without a clock).
+  // Timer actions (public for the tests that drive them without a clock). The device questions
+  // they ask (wireless link) are answered by the device's I/O worker; the actions go on from the
+  // answer on the window thread.
   void OnFrameTick();
   void OnConnect();
   void OnPowerStatus();
@@ -118,6 +121,8 @@ class CDeviceOptionUI : public ui::CHorizontalLayoutUI {
   ui::COptionUI* SynchroOption();
   ui::CLabelUI* NameLabel();
   void ApplyButtonImages(bool synchro);
+  // The connection sequence once the wireless device (if any) answered.
+  void FinishConnect();
   bool StartTimer(uint32_t id, uint32_t ms);
   void StopTimer(uint32_t id);
   // Sends message 3331 to the main window; false without a window.
@@ -146,6 +151,8 @@ class CDeviceOptionUI : public ui::CHorizontalLayoutUI {
   ui::COptionUI* select_ = nullptr;
   ui::COptionUI* synchro_ = nullptr;
   ui::CLabelUI* name_ = nullptr;
+  // Lives as long as the tab: answers from the device's worker that arrive later are dropped.
+  std::shared_ptr<int> token_ = std::make_shared<int>(0);
 };
 
 }  // namespace shell

@@ -401,6 +401,12 @@ bool Simulator::IsPlugged(const std::string& name) {
   return plugged;
 }
 
+size_t Simulator::DelayedReplies() {
+  size_t count = 0;
+  RunOnLoop([&] { count = delayed_.size(); });
+  return count;
+}
+
 Json::Value Simulator::Dump(const std::string& name) {
   Json::Value out;
   RunOnLoop([&] {

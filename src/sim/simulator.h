@@ -67,6 +67,8 @@ class Simulator {
   std::string SetWireless(const std::string& name, bool on);
   std::string SetPowerStatus(const std::string& name, const std::vector<uint8_t>& status);
   bool IsPlugged(const std::string& name);
+  // Late replies (fault kLate) not yet sent, over all devices.
+  size_t DelayedReplies();
   // The device memory and state as printed by "dump"; null when there is no such device.
   Json::Value Dump(const std::string& name);
   // Runs fn with the device's firmware on the loop thread; false when there is no such device.

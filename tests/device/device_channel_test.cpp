@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <mutex>
 #include <numeric>
 #include <string>
@@ -69,16 +71,16 @@ TEST(DeviceChannelStateTest, SizesModesAndClosedChannel) {
   channel.SetLinkMode(0);  // anything but 2 is the cable
   EXPECT_EQ(channel.ChunkSize(), 56);
 
-  // Closed: every operation fails with 0 at once.
+  // Closed: every operation fails with 0, refused before any I/O.
   uint8_t buffer[512] = {};
-  const auto start = Clock::now();
-  EXPECT_EQ(channel.CmdBegin(), kResultNoReply);
-  EXPECT_EQ(channel.CmdEnd(), kResultNoReply);
-  EXPECT_EQ(channel.CmdReadInfo(buffer), kResultNoReply);
-  EXPECT_EQ(channel.CmdWriteKeyTable(buffer, 0), kResultNoReply);
-  EXPECT_EQ(channel.CmdLightFrame(buffer, 30), kResultNoReply);
-  EXPECT_EQ(channel.TransactPlain(buffer, 64, buffer, 64, nullptr), kResultNoReply);
-  EXPECT_LT(SecondsSince(start), 0.05);
+  for (const CmdResult result :
+       {channel.CmdBegin(), channel.CmdEnd(), channel.CmdReadInfo(buffer),
+        channel.CmdWriteKeyTable(buffer, 0), channel.CmdLightFrame(buffer, 30),
+        channel.TransactPlain(buffer, 64, buffer, 64, nullptr),
+        channel.Transact(buffer, 64, buffer, 64, nullptr)}) {
+    EXPECT_EQ(result.code, kResultNoReply);
+    EXPECT_EQ(result.status, IoStatus::kGone);
+  }
   // Cable mode: the receiver query answers yes without asking anybody.
   EXPECT_TRUE(channel.QueryReceiverLink());
   EXPECT_EQ(channel.CmdWriteKeyTable(buffer, 1), kResultBadBank);
@@ -99,6 +101,18 @@ class ChannelTest : public devtest::SimBusTest {
       if (record.command == command) found.push_back(record);
     }
     return found;
+  }
+
+  // Short waits for the fault cases: they then cost milliseconds, not seconds.
+  static constexpr ChannelTiming kFast{300, 600, 1};
+
+  // Waits (bounded) until the simulator has sent every late reply.
+  bool LateRepliesDelivered() {
+    for (int i = 0; i < 1000; ++i) {
+      if (simulator_->DelayedReplies() == 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
   }
 
   void SetFault(const std::string& name, sim::Fault::Mode mode, uint32_t value = 0,
@@ -233,46 +247,52 @@ TEST_F(ChannelTest, BadChecksumIsRefusedByTheDevice) {
 }
 
 TEST_F(ChannelTest, NoReplyCostsTwoReadTimeouts) {
+  channel_.SetTiming(kFast);
   SetFault("keyboard", sim::Fault::Mode::kNoReply);
   const auto start = Clock::now();
-  EXPECT_EQ(channel_.CmdBegin(), kResultNoReply);
-  const double seconds = SecondsSince(start);
-  EXPECT_GT(seconds, 1.9);
-  EXPECT_LT(seconds, 2.6);
+  const CmdResult result = channel_.CmdBegin();
+  EXPECT_EQ(result.code, kResultNoReply);
+  EXPECT_EQ(result.status, IoStatus::kNoReply);
+  EXPECT_GE(SecondsSince(start), 2 * kFast.cableTimeoutMs / 1000.0 - 0.01);
   EXPECT_FALSE(channel_.IsBusy());
 }
 
 TEST_F(ChannelTest, LateRepliesAreWaitedForOrSkipped) {
-  // A reply after 300 ms arrives within the first read.
-  SetFault("keyboard", sim::Fault::Mode::kLate, 300);
+  channel_.SetTiming(kFast);
+  // A reply well within the first read's time-out.
+  SetFault("keyboard", sim::Fault::Mode::kLate, 50);
   EXPECT_EQ(channel_.CmdBegin(), kResultOk);
-  // A reply after 1300 ms misses the first read and lands in the second.
-  SetFault("keyboard", sim::Fault::Mode::kLate, 1300);
+  // A reply that misses the first read lands in the second.
+  SetFault("keyboard", sim::Fault::Mode::kLate, 420);
   auto start = Clock::now();
   EXPECT_EQ(channel_.CmdHostLighting(), kResultOk);
-  EXPECT_GT(SecondsSince(start), 1.2);
-  // A reply after 2300 ms misses both: no reply. It then arrives while the next command waits,
-  // and is skipped as the echo of another command.
-  SetFault("keyboard", sim::Fault::Mode::kLate, 2300);
-  EXPECT_EQ(channel_.CmdBegin(), kResultNoReply);
+  EXPECT_GE(SecondsSince(start), kFast.cableTimeoutMs / 1000.0 - 0.01);
+  // A reply that misses both: no reply. It arrives after the exchange has given up, and the
+  // next command skips it as the echo of another command.
+  SetFault("keyboard", sim::Fault::Mode::kLate, 800);
+  const CmdResult missed = channel_.CmdBegin();
+  EXPECT_EQ(missed.code, kResultNoReply);
+  EXPECT_EQ(missed.status, IoStatus::kNoReply);
   SetFault("keyboard", sim::Fault::Mode::kNone);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  start = Clock::now();
+  ASSERT_TRUE(LateRepliesDelivered());
   uint8_t power[6] = {};
-  EXPECT_EQ(channel_.CmdReadStatus(power, 6, 0), kResultOk);
+  const CmdResult status = channel_.CmdReadStatus(power, 6, 0);
+  EXPECT_EQ(status.code, kResultOk);
+  EXPECT_EQ(status.status, IoStatus::kDone);
   EXPECT_EQ(power[0], 100);
-  EXPECT_LT(SecondsSince(start), 0.5);
 }
 
 TEST_F(ChannelTest, WrongEchoTwiceIsNoReply) {
+  channel_.SetTiming(kFast);
   SetFault("keyboard", sim::Fault::Mode::kWrongEcho);
   uint8_t info[kInfoBlockSize];
   std::memset(info, 0xEE, sizeof info);
   const auto start = Clock::now();
-  EXPECT_EQ(channel_.CmdReadInfo(info), kResultNoReply);
+  const CmdResult result = channel_.CmdReadInfo(info);
+  EXPECT_EQ(result.code, kResultNoReply);
+  EXPECT_EQ(result.status, IoStatus::kBadReply) << "an answer came, but not to this command";
   // The foreign reply is skipped; the second read waits out its time-out.
-  EXPECT_GT(SecondsSince(start), 0.9);
-  EXPECT_LT(SecondsSince(start), 1.5);
+  EXPECT_GE(SecondsSince(start), kFast.cableTimeoutMs / 1000.0 - 0.01);
   EXPECT_EQ(info[0], 0xEE) << "nothing of a foreign reply is kept";
 
   // Two foreign replies queued up: neither is taken for the answer.
@@ -280,11 +300,18 @@ TEST_F(ChannelTest, WrongEchoTwiceIsNoReply) {
   uint8_t request[64] = {};
   command_frame::Start(request, kCmdBegin, 0, 0);
   command_frame::Seal(request);
+  const uint64_t received = Memory("keyboard").reportsReceived;
   ASSERT_EQ(channel_.CableInterface().WriteReport(request, 64, nullptr, 1000), 1);
   ASSERT_EQ(channel_.CableInterface().WriteReport(request, 64, nullptr, 1000), 1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The device answers as it takes each report: once it has taken both, both answers are out.
+  for (int i = 0; i < 1000 && Memory("keyboard").reportsReceived < received + 2; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_EQ(Memory("keyboard").reportsReceived, received + 2);
   uint8_t power[6] = {0xEE};
-  EXPECT_EQ(channel_.CmdReadStatus(power, 6, 0), kResultNoReply);
+  const CmdResult foreign = channel_.CmdReadStatus(power, 6, 0);
+  EXPECT_EQ(foreign.code, kResultNoReply);
+  EXPECT_EQ(foreign.status, IoStatus::kBadReply);
   EXPECT_EQ(power[0], 0xEE);
 }
 
@@ -333,9 +360,8 @@ TEST_F(ChannelTest, LightingFrameIsDroppedWhileACommandRuns) {
     lines.emplace_back(text);
   });
   uint8_t frame[100] = {};
-  const auto start = Clock::now();
   EXPECT_EQ(channel_.CmdLightFrame(frame, 100), kResultOk);
-  EXPECT_LT(SecondsSince(start), 0.2) << "a frame never waits for a command";
+  EXPECT_TRUE(channel_.IsBusy()) << "a frame never waits for a command";
   plat::SetDebugSink(nullptr);
   command.join();
   EXPECT_EQ(Memory("keyboard").lightFrameReports, 0u);
@@ -379,10 +405,11 @@ TEST_F(ChannelTest, UnplugAtEveryReportOfAChunkedWrite) {
   for (int n = 0; n < 10; ++n) {
     SCOPED_TRACE(n);
     ASSERT_EQ(simulator_->SetUnplugAfter("keyboard", n), "");
-    const auto start = Clock::now();
-    const int32_t result = channel_.CmdWriteKeyTable(keys.data(), 0);
-    EXPECT_TRUE(result == kResultNoReply || result == kResultWriteFailed) << result;
-    EXPECT_LT(SecondsSince(start), 2.5);
+    const CmdResult result = channel_.CmdWriteKeyTable(keys.data(), 0);
+    EXPECT_TRUE(result.code == kResultNoReply || result.code == kResultWriteFailed) << result;
+    // A vanished device fails the transfer at once; it never looks like a silent one.
+    EXPECT_NE(result.status, IoStatus::kNoReply) << IoStatusName(result.status);
+    EXPECT_NE(result.status, IoStatus::kDone);
     EXPECT_FALSE(simulator_->IsPlugged("keyboard"));
     // Reports already taken stay taken; nothing after them arrived.
     const sim::DeviceMemory memory = Memory("keyboard");
@@ -413,10 +440,9 @@ TEST_F(ChannelTest, ReceiverLink) {
 
   ASSERT_EQ(simulator_->SetWireless("kbreceiver", false), "");
   EXPECT_FALSE(channel.QueryReceiverLink());
-  const auto start = Clock::now();
   uint8_t info[kInfoBlockSize];
+  // The 0xAA answer ends the transaction at once: a silent receiver would have given 0.
   EXPECT_EQ(channel.CmdReadInfo(info), kResultNoWireless);
-  EXPECT_LT(SecondsSince(start), 0.5) << "the 0xAA answer ends the transaction at once";
   // Lighting frames are not streamed through the receiver at all.
   const uint64_t before = Memory("kbreceiver").reportsReceived;
   uint8_t frame[60] = {};
@@ -426,6 +452,47 @@ TEST_F(ChannelTest, ReceiverLink) {
   ASSERT_EQ(simulator_->SetWireless("kbreceiver", true), "");
   EXPECT_EQ(channel.CmdReadInfo(info), kResultOk);
   EXPECT_EQ(info[5], 170);
+}
+
+// A transaction waiting on a silent device is woken at once by Interrupt (the I/O worker
+// stopping) and by CloseInterfaces (the device going away). The channel waits a minute here, so
+// only the wake can end the call within the bounded wait.
+TEST_F(ChannelTest, WaitingTransactionsAreWoken) {
+  struct Case {
+    const char* name;
+    std::function<void(DeviceChannel&)> wake;
+    IoStatus expected;
+  };
+  const Case cases[] = {
+      {"interrupt", [](DeviceChannel& c) { c.Interrupt(); }, IoStatus::kWoken},
+      {"unplug", [](DeviceChannel& c) { c.CloseInterfaces(); }, IoStatus::kGone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeviceChannel channel(ChannelTiming{60000, 60000, 60000});
+    ASSERT_TRUE(OpenChannel(channel, devtest::KeyboardCommandPath(), kLinkCable));
+    SetFault("keyboard", sim::Fault::Mode::kNoReply);
+    std::promise<CmdResult> ended;
+    std::thread command([&] { ended.set_value(channel.CmdBegin()); });
+    while (!channel.IsBusy()) std::this_thread::yield();
+    c.wake(channel);
+    std::future<CmdResult> result = ended.get_future();
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    command.join();
+    EXPECT_EQ(result.get().status, c.expected);
+    // Interrupted: later commands end the same way without I/O (the end of a group without its
+    // pause), until Resume.
+    if (c.expected == IoStatus::kWoken) {
+      SetFault("keyboard", sim::Fault::Mode::kNone);
+      EXPECT_EQ(channel.CmdEnd().status, IoStatus::kWoken);
+      channel.Resume();
+      channel.SetTiming({});
+      EXPECT_EQ(channel.CmdBegin().status, IoStatus::kDone);
+    } else {
+      EXPECT_FALSE(channel.IsOpen());
+    }
+    SetFault("keyboard", sim::Fault::Mode::kNone);
+  }
 }
 
 TEST_F(ChannelTest, HeadsetKeepsTheInitialChunkSize) {

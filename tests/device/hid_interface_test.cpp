@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -249,10 +250,10 @@ TEST_F(HidInterfaceTest, WritesToAStalledDeviceTimeOutAndThenFail) {
   EXPECT_GE(failedCall, 50ms);
   EXPECT_EQ(written, 0u);
   EXPECT_FALSE(hid.WritePending());
-  // The next write ends within its own time-out too (at once when the stream was cut mid-report).
-  auto start = Clock::now();
-  EXPECT_EQ(hid.WriteReport(request.data(), 64, &written, 50), 0);
-  EXPECT_LT(Clock::now() - start, 200ms);
+  // The next write ends by its own time-out too, or at once when the stream was cut mid-report.
+  const IoStatus next = hid.Write(request.data(), 64, &written, 50);
+  EXPECT_TRUE(next == IoStatus::kNoReply || next == IoStatus::kFailed) << IoStatusName(next);
+  EXPECT_FALSE(hid.WritePending());
 }
 
 TEST_F(HidInterfaceTest, TimedOutReadLeavesNothingOutstanding) {
@@ -262,11 +263,9 @@ TEST_F(HidInterfaceTest, TimedOutReadLeavesNothingOutstanding) {
   uint8_t buffer[64];
   uint32_t got = 5;
   auto start = Clock::now();
-  EXPECT_EQ(hid.ReadReport(buffer, sizeof buffer, &got, 300), 0);
-  auto elapsed = Clock::now() - start;
+  EXPECT_EQ(hid.Read(buffer, sizeof buffer, &got, 300), IoStatus::kNoReply);
   EXPECT_EQ(got, 0u);
-  EXPECT_GE(elapsed, 300ms);
-  EXPECT_LT(elapsed, 2000ms);
+  EXPECT_GE(Clock::now() - start, 300ms);
   EXPECT_FALSE(hid.ReadPending());
 
   // A report that arrives after the time-out goes to the next read, whole.
@@ -283,15 +282,13 @@ TEST_F(HidInterfaceTest, CloseFromAnotherThreadWakesAnInfiniteReadAtOnce) {
   auto reader = std::async(std::launch::async, [&] {
     uint8_t buffer[64];
     uint32_t got = 0;
-    return hid.ReadReport(buffer, sizeof buffer, &got, kHidInfinite);
+    return hid.Read(buffer, sizeof buffer, &got, kHidInfinite);
   });
   while (!hid.ReadPending()) std::this_thread::sleep_for(1ms);
-  std::this_thread::sleep_for(20ms);
-  auto start = Clock::now();
   hid.CloseInterface();
-  ASSERT_EQ(reader.wait_for(1s), std::future_status::ready);
-  EXPECT_LT(Clock::now() - start, 500ms);
-  EXPECT_EQ(reader.get(), 0);
+  // The read has no time-out: only the close can end it.
+  ASSERT_EQ(reader.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(reader.get(), IoStatus::kGone);
   EXPECT_FALSE(hid.ReadPending());
 }
 
@@ -374,16 +371,54 @@ TEST_F(HidInterfaceTest, UnplugDuringReadFailsTheReadAndLaterTransfers) {
   ASSERT_EQ(reader.wait_for(1s), std::future_status::ready);
   EXPECT_EQ(reader.get(), 0);
 
+  // A gone device fails at once: with a minute's time-out, a wait would never end in the test.
   uint8_t report[64] = {4};
   uint32_t count = 0;
-  auto start = Clock::now();
-  EXPECT_EQ(hid.ReadReport(report, 64, &count, 1000), 0);
-  EXPECT_EQ(hid.WriteReport(report, 64, &count, 1000), 0);
-  EXPECT_LT(Clock::now() - start, 500ms);  // a gone device fails at once, no time-out wait
+  EXPECT_EQ(hid.Read(report, 64, &count, 60000), IoStatus::kFailed);
+  EXPECT_EQ(hid.Write(report, 64, &count, 60000), IoStatus::kFailed);
   HidInterface scan;
   ASSERT_TRUE(scan.EnumerateInterfaces());
   EXPECT_EQ(scan.PathCount(), 0);
   EXPECT_FALSE(scan.OpenInterface("vhid:keyboard-1#vid_320f&pid_5055&mi_01&col04", true, true, true, false));
+}
+
+// A listener reads and unpacks while another thread closes and reopens the interface: the
+// capability data is never freed under an unpack (the sanitizer builds check it), and a read
+// waiting on a closed handle ends.
+TEST_F(HidInterfaceTest, ListenerUnpacksWhileTheInterfaceClosesAndReopens) {
+  VhidDevice& device = PlugHeadset();
+  const std::string path = "vhid:headset-1#vid_0c76&pid_1630&mi_03";
+  HidInterface hid;
+  ASSERT_TRUE(hid.OpenInterface(path, true, true, true, false));
+  std::atomic<bool> stop{false};
+  std::atomic<int> unpacked{0};
+  std::thread listener([&] {
+    uint8_t report[64];
+    uint32_t got = 0;
+    while (!stop) {
+      if (hid.Read(report, sizeof report, &got, 5) != IoStatus::kDone) continue;
+      if (hid.UnpackInputReport(report, got)) ++unpacked;
+      (void)hid.InputItemsCopy();
+    }
+  });
+  std::thread sender([&] {
+    while (!stop) {
+      device.SendInput({0x01, 0b001});
+      std::this_thread::sleep_for(1ms);
+    }
+  });
+  for (int i = 0; i < 100; ++i) {
+    hid.CloseInterface();
+    ASSERT_TRUE(hid.OpenInterface(path, true, true, true, false));
+    std::this_thread::yield();
+  }
+  // Still delivering after all that (bounded wait on the listener's progress).
+  const int before = unpacked.load();
+  for (int i = 0; i < 5000 && unpacked.load() == before; ++i) std::this_thread::sleep_for(1ms);
+  stop = true;
+  listener.join();
+  sender.join();
+  EXPECT_GT(unpacked.load(), before);
 }
 
 TEST_F(HidInterfaceTest, UnpackFillsButtonsOfTheReportAndLeavesOthersAlone) {

@@ -273,7 +273,7 @@ TEST(DeviceObject, StartsWithTheDocumentedState) {
   EXPECT_EQ(mouse.GetHostLighting(), 1);
   EXPECT_EQ(mouse.GetWindowActive(), 1);
   EXPECT_EQ(mouse.GetWindowHidden(), 0);
-  EXPECT_EQ(mouse.CheckWirelessLink(), 1);
+  EXPECT_EQ(mouse.CheckWirelessLink(mouse.CommandChannel()), 1);
   EXPECT_TRUE(mouse.CollectMacroSlots().empty());
   EXPECT_EQ(mouse.GetProfileName(), "");
   // Kind ordinal and effect parameters also reach the profile model.

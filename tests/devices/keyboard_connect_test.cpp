@@ -39,6 +39,7 @@ TEST_F(KeyboardConnectTest, MapsEveryFactoryKeyToTheSlotHoldingIt) {
     }
     devices::CTarvolenKeyboardDevice& keyboard = Page();
     keyboard.OnConnected();
+    ASSERT_TRUE(Settle());
     const sim::DeviceMemory memory = Keyboard();
     ASSERT_EQ(keyboard.KeySlotCount(), memory.info[5]);
 
@@ -72,7 +73,10 @@ TEST_F(KeyboardConnectTest, MapsEveryFactoryKeyToTheSlotHoldingIt) {
 TEST_F(KeyboardConnectTest, OversizedKeyTableStopsAfterTheInformationBlock) {
   EditKeyboard([](sim::DeviceMemory& m) { m.info[5] = 171; });  // 513 bytes
   devices::CTarvolenKeyboardDevice& keyboard = Page();
-  EXPECT_NE(keyboard.ReadKeyTable(), device::kResultOk);
+  int32_t result = device::kResultOk;
+  keyboard.ReadKeyTable([&result](int32_t r) { result = r; });
+  ASSERT_TRUE(Settle());
+  EXPECT_NE(result, device::kResultOk);
   EXPECT_EQ(keyboard.KeySlotCount(), 0);
   EXPECT_EQ(keyboard.KeySlotMap()[0], kNoSlot);
   const sim::DeviceMemory memory = Keyboard();
@@ -88,6 +92,7 @@ TEST_F(KeyboardConnectTest, ConnectionFillsThePageFromTheProfileAndTheKeyboard) 
   });
   devices::CTarvolenKeyboardDevice& keyboard = Page();
   keyboard.OnConnected();
+  ASSERT_TRUE(Settle());
 
   // The profile was created from the default file and took the keyboard's flags.
   const Json::Value stages = plat::JsonMember(ProfileObject(), "SystemStages");
@@ -130,6 +135,7 @@ TEST_F(KeyboardConnectTest, ConnectionFillsThePageFromTheProfileAndTheKeyboard) 
 TEST_F(KeyboardConnectTest, KeyListRowsFollowTheKeysEvenWhileThePageIsHidden) {
   devices::CTarvolenKeyboardDevice& keyboard = Page();
   keyboard.OnConnected();
+  ASSERT_TRUE(Settle());
   keyboard.SetVisible(false);
   keyboard.RefreshKeyCaptions();
   auto* list = window_->Find<ui::CListUI>("device_setkeyinfo_list");
@@ -150,6 +156,7 @@ TEST_F(KeyboardConnectTest, KeyListRowsFollowTheKeysEvenWhileThePageIsHidden) {
 TEST_F(KeyboardConnectTest, CaptionsFollowTheWorkingKeyTable) {
   devices::CTarvolenKeyboardDevice& keyboard = Page();
   keyboard.OnConnected();
+  ASSERT_TRUE(Settle());
   std::vector<data::KeyEntry> keys = keyboard.WorkingKeys();
   ASSERT_GT(keys.size(), 64u);
   keys[64].current = {0x20, 0x00, 0x05};  // the A key sends B
@@ -176,6 +183,7 @@ TEST_F(KeyboardConnectTest, CaptionsFollowTheWorkingKeyTable) {
 TEST_F(KeyboardConnectTest, ClosedChannelReadsNothingAndKeepsTheProfile) {
   devices::CTarvolenKeyboardDevice& keyboard = Page(/*open=*/false);
   keyboard.OnConnected();
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(keyboard.KeySlotCount(), 0);
   EXPECT_EQ(Keyboard().commandsTotal, 0u);
   const Json::Value stages = plat::JsonMember(ProfileObject(), "SystemStages");

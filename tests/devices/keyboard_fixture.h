@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/factory_tables.h"
@@ -18,6 +20,7 @@
 #include "devices/device_controls.h"
 #include "devices/keyboard_device.h"
 #include "plat/json_file.h"
+#include "plat/json_write_queue.h"
 #include "support/temp_folder.h"
 #include "ui/headless/headless_backend.h"
 #include "ui/ui.h"
@@ -102,6 +105,30 @@ class KeyboardTest : public devtest::SimBusTest {
                               device::kLinkCable));
     }
     return *keyboard_;
+  }
+
+  // The page with its connection sequence run to the end.
+  devices::CTarvolenKeyboardDevice& Connected() {
+    devices::CTarvolenKeyboardDevice& keyboard = Page();
+    keyboard.OnConnected();
+    EXPECT_TRUE(Settle());
+    EXPECT_GT(keyboard.KeySlotCount(), 0);
+    return keyboard;
+  }
+
+  // Runs the window thread's side until every command and frame the page queued has completed
+  // (its completion ran) and the profile files queued so far are on disk. False after 10 s.
+  bool Settle() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+      backend_.RunPending();
+      if (keyboard_ == nullptr || (keyboard_->IoOutstanding() == 0 && keyboard_->Io().Idle())) {
+        plat::JsonWriteQueue::Shared().Flush();
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
   }
 
   // Device memory of the simulated keyboard.

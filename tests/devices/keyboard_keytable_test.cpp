@@ -16,12 +16,6 @@ constexpr int kPosF = 67;
 
 class KeyboardKeyTableTest : public kbtest::KeyboardTest {
  protected:
-  devices::CTarvolenKeyboardDevice& Connected() {
-    devices::CTarvolenKeyboardDevice& keyboard = Page();
-    keyboard.OnConnected();
-    EXPECT_GT(keyboard.KeySlotCount(), 0);
-    return keyboard;
-  }
   static bool Sent(const sim::DeviceMemory& memory, uint8_t command) {
     return std::find(memory.commands.begin(), memory.commands.end(), command) !=
            memory.commands.end();
@@ -42,6 +36,7 @@ TEST_F(KeyboardKeyTableTest, MacroKeysShareRecordsAndUnknownMacrosFallBackToDefa
   keys[kPosD].current = {0x71, 4, 3};  // the same macro again
   keys[kPosF].current = {0x70, 1, 0};
   ASSERT_EQ(keyboard.WriteKeyAssignments(keys), device::kResultOk);
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(keyboard.UsedMacroList(), (std::vector<int>{4, 1}));
 
   const sim::DeviceMemory after = Keyboard();
@@ -59,6 +54,7 @@ TEST_F(KeyboardKeyTableTest, MacroKeysShareRecordsAndUnknownMacrosFallBackToDefa
   keyboard.SetWorkingKeys(keys);
   EXPECT_EQ(keyboard.CollectMacroSlots(), (std::vector<int>{4, 1}));
   ASSERT_EQ(keyboard.UploadMacros(), 0);
+  ASSERT_TRUE(Settle());
   const std::vector<uint8_t> block = Keyboard().macroBlock;
   // Header, offset table of two, then macro 4 (5 events) and macro 1 (3 events).
   const size_t length = 16 + (2 + 4 + 5 * 4) + (2 + 4 + 3 * 4);
@@ -106,6 +102,7 @@ TEST_F(KeyboardKeyTableTest, UploadResultsWithoutSendingWhenThereIsNothingOrTooM
     if (c.macroOnKeyA >= 0) keys[kPosA].current = {0x70, static_cast<uint8_t>(c.macroOnKeyA), 0};
     keyboard.SetWorkingKeys(keys);
     EXPECT_EQ(keyboard.UploadMacros(), c.expected);
+    ASSERT_TRUE(Settle());
     const sim::DeviceMemory memory = Keyboard();
     EXPECT_FALSE(Sent(memory, 0x15));
     EXPECT_TRUE(memory.macroBlock.empty());
@@ -117,6 +114,7 @@ TEST_F(KeyboardKeyTableTest, NoKeyTableWriteBeforeTheTableWasRead) {
   keyboard.LoadProfile();
   const sim::DeviceMemory before = Keyboard();
   EXPECT_NE(keyboard.WriteProfileKeyTable(0), device::kResultOk);
+  ASSERT_TRUE(Settle());
   const sim::DeviceMemory after = Keyboard();
   EXPECT_EQ(after.keyTable, before.keyTable);
   EXPECT_FALSE(Sent(after, 0x09));
@@ -182,6 +180,7 @@ TEST_F(KeyboardKeyTableTest, EditorPanelGetsTheSelectedKeyAndItsResultReachesThe
   data::KeyEntry edited = keyboard.WorkingKeys()[kPosA];
   edited.current = {0x20, 0x00, 0x05};  // B
   ASSERT_EQ(keyboard.SetKeyAssignment(edited), device::kResultOk);
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(keyboard.WorkingKeys()[kPosA].current, edited.current);
   EXPECT_EQ(SlotCode(Keyboard(), keyboard.KeySlotMap()[kPosA]), edited.current);
   devices::CDeviceKeyButtonUI* button = keyboard.KeyButton(kPosA);

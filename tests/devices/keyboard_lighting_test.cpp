@@ -17,6 +17,7 @@ class KeyboardLightingTest : public kbtest::KeyboardTest {
     EditKeyboard([&](sim::DeviceMemory& m) { m.settings[1] = modeCode; });
     devices::CTarvolenKeyboardDevice& keyboard = Page();
     keyboard.OnConnected();
+    EXPECT_TRUE(Settle());
     EXPECT_EQ(keyboard.LiveLighting().SelectItem, modeCode);
     return keyboard;
   }
@@ -44,6 +45,7 @@ TEST_F(KeyboardLightingTest, CustomModeSendsTheMaskOfLitKeysAndSetCustomKeyAddsO
   EXPECT_NE(expected, devices::CustomKeyMask{});
 
   ASSERT_EQ(keyboard.SetCustomKey(kPosS), device::kResultOk);
+  ASSERT_TRUE(Settle());
   lit[kPosS] = true;
   expected = devices::BuildCustomKeyMask(lit, map);
   memory = Keyboard();
@@ -59,6 +61,7 @@ TEST_F(KeyboardLightingTest, CustomModeSendsTheMaskOfLitKeysAndSetCustomKeyAddsO
 
   // Outside the custom mode the key is not taken.
   EXPECT_EQ(keyboard.SetCustomKey(-1), 0);
+  ASSERT_TRUE(Settle());
 }
 
 TEST_F(KeyboardLightingTest, FrameTickPaintsWhiteAndStreamsOneBytePerSlotInModes29And30) {
@@ -75,6 +78,7 @@ TEST_F(KeyboardLightingTest, FrameTickPaintsWhiteAndStreamsOneBytePerSlotInModes
     devices::CTarvolenKeyboardDevice& keyboard = ConnectInMode(c.mode);
     for (int i = 0; i < 170; ++i) keyboard.SetLedEntry(i, 0x123456, static_cast<uint32_t>(i));
     keyboard.StreamLightFrame();
+    ASSERT_TRUE(Settle());
 
     auto* a = window_->Find<devices::CDeviceKeyButtonUI>("key_64");
     ASSERT_NE(a, nullptr);
@@ -98,6 +102,7 @@ TEST_F(KeyboardLightingTest, FrameTickPaintsWhiteAndStreamsOneBytePerSlotInModes
 TEST_F(KeyboardLightingTest, ResyncAfterProfilesChangedReloadsTheProfile) {
   devices::CTarvolenKeyboardDevice& keyboard = Page();
   keyboard.OnConnected();
+  ASSERT_TRUE(Settle());
   // Another program changed the profile file behind the page's back.
   data::CKeyboardProfiledata other;
   other.SetDefaultFilePath(keyboard.Profile().GetDefaultFilePath());
@@ -110,6 +115,7 @@ TEST_F(KeyboardLightingTest, ResyncAfterProfilesChangedReloadsTheProfile) {
 
   keyboard.SetLastEventUsage(0x402);
   keyboard.OnDeviceResync();
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(keyboard.System().Repeat, 77);
 }
 

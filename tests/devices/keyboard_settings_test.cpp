@@ -13,11 +13,6 @@ namespace {
 
 class KeyboardSettingsTest : public kbtest::KeyboardTest {
  protected:
-  devices::CTarvolenKeyboardDevice& Connected() {
-    devices::CTarvolenKeyboardDevice& keyboard = Page();
-    keyboard.OnConnected();
-    return keyboard;
-  }
   // The 26 bytes of record `profile` in the keyboard's memory.
   std::vector<uint8_t> Record(int profile) {
     const sim::DeviceMemory memory = Keyboard();
@@ -102,10 +97,15 @@ TEST_F(KeyboardSettingsTest, FailedReadChangesNothing) {
     const std::string profileText = kbtest::ReadText(keyboard.Profile().GetProfileFilePath());
     ASSERT_FALSE(profileText.empty());
 
+    // Short waits: the silent keyboard then costs milliseconds.
+    keyboard.CommandChannel().SetTiming({200, 400, 1});
     ASSERT_EQ(simulator_->SetFault("keyboard", c.fault), "");
-    int32_t active = -1;
-    EXPECT_NE(keyboard.ReadDeviceSettings(&active), device::kResultOk);
+    int32_t result = device::kResultOk;
+    keyboard.ReadDeviceSettings([&result](int32_t r, int32_t) { result = r; });
+    ASSERT_TRUE(Settle());
+    EXPECT_NE(result, device::kResultOk);
     ASSERT_EQ(simulator_->SetFault("keyboard", sim::Fault{}), "");
+    keyboard.CommandChannel().SetTiming({});
 
     EXPECT_EQ(keyboard.LiveLighting(), live);
     EXPECT_EQ(keyboard.System(), system);
@@ -145,6 +145,7 @@ TEST_F(KeyboardSettingsTest, WriteBuildsTheRecordAtStride25) {
     keyboard.Profile().SetKeyboardSystem(devices::PackKeyboardSystem(system));
 
     ASSERT_EQ(keyboard.WriteDeviceSettings(2, 7), 1);
+    ASSERT_TRUE(Settle());
     EXPECT_EQ(Record(2),
               (std::vector<uint8_t>{7, c.expected, 4, 3, 1, 1, 200, 100, 50, 0, 0, 0, 0,
                                     0, 0,          0, 0, 0, 6, 1,   1,   1,  2, 0, 0, 2}));
@@ -202,7 +203,7 @@ TEST_F(KeyboardSettingsTest, SystemSettingControlsStoreAndWriteTheRecord) {
     } else if (auto* option = dynamic_cast<ui::COptionUI*>(control)) {
       option->Selected(true, true);
     }
-    backend_.RunPending();
+    ASSERT_TRUE(Settle());
 
     EXPECT_EQ(Stage(c.stage), c.value);
     const sim::DeviceMemory memory = Keyboard();
@@ -218,7 +219,7 @@ TEST_F(KeyboardSettingsTest, SystemSettingControlsStoreAndWriteTheRecord) {
   // The delay label follows the stored delay, and then the selected one.
   EXPECT_EQ(window_->Find<ui::CControlUI>("repeat_delay_time_label1")->GetText(), "Delay 1000ms");
   window_->Find<ui::COptionUI>("repeat_delay_check_0")->Selected(true, true);
-  backend_.RunPending();
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(window_->Find<ui::CControlUI>("repeat_delay_time_label1")->GetText(), "Delay 250ms");
   EXPECT_EQ(Stage("RepeatDelay"), 0);
 }

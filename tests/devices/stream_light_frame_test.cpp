@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "device/sim_bus_fixture.h"
@@ -43,6 +45,14 @@ class LightStreamTest : public devtest::SimBusTest {
     keyboard_.SetLedEntry(2, 0x0000FF, 255);
   }
 
+  // Waits (bounded) until the keyboard's and the mouse's I/O workers have nothing left to do.
+  bool Settle(devices::CTarvolenUSBDevice* other = nullptr) {
+    for (int i = 0; i < 10000; ++i) {
+      if (keyboard_.Io().Idle() && (other == nullptr || other->Io().Idle())) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
   uint64_t FrameReports() { return Memory("keyboard").lightFrameReports; }
   static bool HasCommand(const sim::DeviceMemory& memory, uint8_t command) {
     return std::find(memory.commands.begin(), memory.commands.end(), command) !=
@@ -55,6 +65,7 @@ class LightStreamTest : public devtest::SimBusTest {
 
 TEST_F(LightStreamTest, SendsScaledColoursByCableAndPaintsVisibleLightButtons) {
   keyboard_.StreamLightFrame();
+  ASSERT_TRUE(Settle());
   const sim::DeviceMemory memory = Memory("keyboard");
   EXPECT_EQ(memory.lightFrameReports, 1u);
   ASSERT_GE(memory.lightFrame.size(), 9u);
@@ -73,7 +84,9 @@ TEST_F(LightStreamTest, SendsScaledColoursByCableAndPaintsVisibleLightButtons) {
 
 TEST_F(LightStreamTest, HostLightingOffSendsAndPaintsNothing) {
   keyboard_.SetHostLighting(0);
+  ASSERT_TRUE(Settle());
   keyboard_.StreamLightFrame();
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(FrameReports(), 0u);
   EXPECT_EQ(buttons_[0]->GetLightColor(), 0xFFFFFFu);
 }
@@ -81,6 +94,7 @@ TEST_F(LightStreamTest, HostLightingOffSendsAndPaintsNothing) {
 TEST_F(LightStreamTest, ReceiverModeUpdatesThePageOnly) {
   keyboard_.CommandChannel().SetLinkMode(device::kLinkReceiver);
   keyboard_.StreamLightFrame();
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(FrameReports(), 0u);
   EXPECT_EQ(buttons_[0]->GetLightColor(), 0xFF8000u);
   EXPECT_EQ(buttons_[0]->GetLightBrightness(), 128u);
@@ -88,8 +102,10 @@ TEST_F(LightStreamTest, ReceiverModeUpdatesThePageOnly) {
 
 TEST_F(LightStreamTest, HostLightingCommandGoesToKeyboardsOnly) {
   keyboard_.SetHostLighting(0);
+  ASSERT_TRUE(Settle());
   EXPECT_FALSE(HasCommand(Memory("keyboard"), device::kCmdHostLighting));
   keyboard_.SetHostLighting(1);
+  ASSERT_TRUE(Settle());
   const sim::DeviceMemory memory = Memory("keyboard");
   EXPECT_TRUE(memory.hostLighting);
   EXPECT_TRUE(HasCommand(memory, device::kCmdHostLighting));
@@ -104,6 +120,7 @@ TEST_F(LightStreamTest, HostLightingCommandGoesToKeyboardsOnly) {
                           device::kLinkCable));
   const uint64_t before = Memory("mouse").reportsReceived;
   mouse.SetHostLighting(1);
+  ASSERT_TRUE(Settle(&mouse));
   EXPECT_EQ(mouse.GetHostLighting(), 1);
   EXPECT_EQ(Memory("mouse").reportsReceived, before);
   EXPECT_FALSE(Memory("mouse").hostLighting);

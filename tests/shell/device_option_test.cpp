@@ -2,7 +2,10 @@
 // backend's clock.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "devices/device_object.h"
 #include "shell/device_option.h"
@@ -15,17 +18,23 @@ namespace {
 
 using shell::CDeviceOptionUI;
 
-// A device that counts what the tab asks of it.
+// A device that counts what the tab asks of it. The wireless question is answered on the
+// device's I/O worker, as a real device's is.
 class FakeDevice : public devices::CTarvolenUSBDevice {
  public:
+  ~FakeDevice() override { StopIo(); }
   void OnConnected() override { ++connects; }
   void ReadPowerStatus() override { ++powerReads; }
-  int32_t CheckWirelessLink() override { return wirelessAnswers ? 1 : 0; }
+  int32_t CheckWirelessLink(device::DeviceChannel&) override {
+    ++questions;
+    return wirelessAnswers ? 1 : 0;
+  }
   void StreamLightFrame() override { ++frames; }
   int connects = 0;
   int powerReads = 0;
   int frames = 0;
-  bool wirelessAnswers = true;
+  std::atomic<int> questions{0};
+  std::atomic<bool> wirelessAnswers{true};
 };
 
 class TabWindow : public ui::WindowImplBase {
@@ -79,8 +88,17 @@ class DeviceOptionTest : public ::testing::Test {
   ui::COptionUI* Select() {
     return dynamic_cast<ui::COptionUI*>(tab->FindSubControl("device_select"));
   }
+  // Moves the clock on step by step; after each step the device's worker answers what the tab
+  // asked (bounded wait on the answers having arrived).
   void Advance(uint64_t ms, uint64_t step = 5) {
-    for (uint64_t done = 0; done < ms; done += step) backend.AdvanceClock(step);
+    for (uint64_t done = 0; done < ms; done += step) {
+      backend.AdvanceClock(step);
+      for (int i = 0; i < 10000 && device.IoOutstanding() > 0; ++i) {
+        backend.RunPending();
+        if (device.IoOutstanding() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      ASSERT_EQ(device.IoOutstanding(), 0);
+    }
   }
 
   ui::headless::HeadlessBackend backend;
@@ -230,6 +248,7 @@ TEST_F(DeviceOptionTest, LinkPollReportsTheWirelessDeviceComingAndGoing) {
   Advance(3100, 50);
   EXPECT_EQ(window.linkReports, (std::vector<int>{0, 1}));
   EXPECT_EQ(device.connects, 1);  // no new connection sequence
+  EXPECT_GE(device.questions.load(), 3);
 }
 
 }  // namespace
