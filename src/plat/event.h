@@ -1,5 +1,9 @@
 // Waitable events (manual- and auto-reset) backed by eventfd, so that a wait can also be
 // combined with file descriptors in poll() (HID reads, sockets).
+//
+// When the system refuses the eventfd (descriptor or memory limits) the event is invalid: Set
+// and Reset do nothing, Wait and IsSet report false at once, and WaitAny over it fails with
+// kWaitFailed. Descriptor -1 is never handed to the system.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +34,10 @@ class Event {
   bool IsSet() const;
 
   bool IsAutoReset() const { return reset_ == Reset::kAuto; }
-  // Readable (POLLIN) while the event is set. For use in poll() next to other descriptors.
+  // False when the eventfd could not be made (see above).
+  bool IsValid() const { return fd_ >= 0; }
+  // Readable (POLLIN) while the event is set. For use in poll() next to other descriptors;
+  // -1 for an invalid event, which poll() ignores.
   int fd() const { return fd_; }
   // Consumes an auto-reset signal seen through fd(); true when this caller got it.
   bool TryConsume();
@@ -41,7 +48,7 @@ class Event {
 };
 
 // Waits until one of the events is signalled; returns the index of the first signalled one
-// (in list order), kWaitTimeout, or kWaitFailed.
+// (in list order), kWaitTimeout, or kWaitFailed (also when one of them is invalid).
 int WaitAny(std::initializer_list<Event*> events, uint32_t timeoutMs);
 int WaitAny(Event* const* events, int count, uint32_t timeoutMs);
 
