@@ -3,6 +3,7 @@
 #include <atomic>
 #include <thread>
 
+#include "support/thread_state.h"
 #include "ui_fixture.h"
 
 namespace ui_test {
@@ -140,18 +141,19 @@ TEST_F(LoopTest, SendToWindowBeingDestroyedOrAfterQuitReturns) {
   ui::WindowHandle hwnd = w->GetHWND();
   // A worker blocked in a send while the window is destroyed (its destroy handler waits for the
   // worker, as shut-down does) gets 0 instead of a deadlock.
-  std::atomic<bool> started{false};
+  std::atomic<pid_t> workerThread{0};
   ui::LResult result = -1;
   std::thread worker([&] {
-    started = true;
+    workerThread = gettid();
     result = ui::SendMessage(hwnd, ui::kWmUser + 5, 0, 0);
   });
   w->onMessage = [&](uint32_t message, ui::WParam, ui::LParam, bool*) {
     if (message == ui::kWmDestroy) worker.join();
     return ui::LResult{0};
   };
-  while (!started) std::this_thread::yield();
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // The destroy comes while the send really waits.
+  ASSERT_TRUE(testing_support::WaitFor([&] { return workerThread != 0; }));
+  ASSERT_TRUE(testing_support::WaitUntilBlocked(workerThread));
   w->DestroyWindow();
   EXPECT_EQ(result, 0);
   EXPECT_FALSE(ui::IsWindow(hwnd));
