@@ -238,6 +238,47 @@ TEST_F(AutomationTransportTest, AnOverlongLineIsRefusedAndOnlyThatClientIsDroppe
   });
 }
 
+// Numbers from a client are range-checked before any conversion: out of range is a bad request.
+TEST_F(AutomationTransportTest, NumbersOutOfRangeAreBadRequests) {
+  struct Case {
+    const char* request;
+    const char* answer;  // "ok", or how the error starts
+  };
+  const Case cases[] = {
+      {R"({"op":"get","name":"title","index":3000000000})", "bad-request"},
+      {R"({"op":"get","name":"title","index":18446744073709551615})", "bad-request"},
+      {R"({"op":"get","name":"title","index":1e300})", "bad-request"},
+      {R"({"op":"get","name":"title","index":-1})", "bad-request"},
+      {R"({"op":"get","name":"title","index":1.5})", "bad-request"},
+      {R"({"op":"get","name":"title","index":true})", "bad-request"},
+      {R"({"op":"get","name":"title","index":0.0})", "ok"},
+      {R"({"op":"get","name":"title","index":2147483647})", "no-control"},
+      {R"({"op":"setvalue","name":"level","value":-2147483649})", "bad-request"},
+      {R"({"op":"setvalue","name":"level","value":-2147483648})", "ok"},
+      {R"({"op":"select","name":"level","item":1e19})", "bad-request"},
+      {R"({"op":"key","scancode":-9223372036854775809,"down":true})", "bad-request"},
+      {R"({"op":"wait","name":"title","attr":"text","equals":"hello","timeout_ms":1e300})", "bad-request"},
+      {R"({"op":"wait","name":"title","attr":"text","equals":"hello","timeout_ms":1e400})", "bad-request"},
+      {R"({"op":"wait","name":"title","attr":"text","equals":"hello","timeout_ms":-1})", "bad-request"},
+      {R"({"op":"wait","name":"title","attr":"text","equals":"hello","timeout_ms":2147483648})", "bad-request"},
+      {R"({"op":"wait","name":"title","attr":"text","equals":"hello","timeout_ms":2147483647})", "ok"},
+      {R"({"op":"wait","name":"title","attr":"text","equals":"hello","timeout_ms":0.5})", "ok"},
+  };
+  Drive([&] {
+    AutomationClient client;
+    ASSERT_TRUE(client.Connect(path_));
+    for (const Case& c : cases) {
+      Json::Value answer = client.Call(c.request);
+      if (std::string(c.answer) == "ok") {
+        EXPECT_TRUE(answer["ok"].asBool()) << c.request << " -> " << Error(answer);
+      } else {
+        EXPECT_TRUE(StartsWith(Error(answer), c.answer)) << c.request << " -> " << Error(answer);
+      }
+    }
+    EXPECT_EQ(client.Call(R"({"op":"get","name":"level"})")["value"].asInt(), INT32_MIN);
+  });
+}
+
 TEST_F(AutomationTransportTest, QuitAnswersFirstThenClosesOnTheWindowThread) {
   Drive([&] {
     AutomationClient client;
