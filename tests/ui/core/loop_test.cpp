@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "support/thread_state.h"
+#include "ui/thread_check.h"
 #include "ui_fixture.h"
 
 namespace ui_test {
@@ -235,6 +236,41 @@ TEST_F(LoopTest, ModalLoopReturnsCloseCodeAndNests) {
   EXPECT_EQ(result, ui::kIdCancel);
   backend_.SetIdleHook(nullptr);
 }
+
+// The toolkit belongs to the thread that runs the loop. Debug builds stop a control built on
+// another thread while a loop is attached; a thread that attaches its own backend becomes the
+// window thread, and with no backend attached any thread may build controls.
+TEST(WindowThreadCheckTest, TheCheckFollowsTheThreadThatRunsTheLoop) {
+  EXPECT_TRUE(ui::MayTouchToolkit());
+  std::thread own([] {
+    ui::headless::HeadlessBackend backend;
+    EXPECT_TRUE(ui::MayTouchToolkit());
+    ui::CLabelUI label;
+    label.SetText("built on the thread that runs the loop");
+  });
+  own.join();
+  EXPECT_TRUE(ui::MayTouchToolkit()) << "no backend is attached any more";
+  {
+    ui::headless::HeadlessBackend backend;
+    std::atomic<bool> elsewhere{true};
+    std::thread other([&] { elsewhere = ui::MayTouchToolkit(); });
+    other.join();
+    EXPECT_FALSE(elsewhere.load());
+  }
+}
+
+#ifndef NDEBUG
+TEST(WindowThreadCheckDeathTest, AControlBuiltOffTheWindowThreadAborts) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        ui::headless::HeadlessBackend backend;
+        std::thread other([] { ui::CLabelUI label; });
+        other.join();
+      },
+      "toolkit used outside the window thread");
+}
+#endif
 
 }  // namespace
 }  // namespace ui_test

@@ -1,0 +1,23 @@
+// Debug builds check that toolkit objects (controls, paint managers, windows) are touched on the
+// window thread only: the thread that runs the message loop, i.e. the one that attached the
+// backend or last reset the loop. The check follows the loop: a test that attaches a backend on
+// its own thread makes that thread the window thread. While no backend is attached there is no
+// loop for another thread to race with, and controls may be built anywhere.
+//
+// A failed check prints where it was made and aborts. Release builds check nothing.
+#pragma once
+
+#include <source_location>
+
+namespace ui {
+
+// True on the window thread, and on any thread while no backend is attached.
+bool MayTouchToolkit();
+
+#ifdef NDEBUG
+inline void AssertWindowThread(std::source_location = std::source_location::current()) {}
+#else
+void AssertWindowThread(std::source_location where = std::source_location::current());
+#endif
+
+}  // namespace ui
