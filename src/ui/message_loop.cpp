@@ -424,10 +424,9 @@ bool MayTouchToolkit() {
 }
 
 #ifndef NDEBUG
-void AssertWindowThread(std::source_location where) {
+void AssertWindowThread(const char* file, int line, const char* function) {
   if (MayTouchToolkit()) return;
-  std::fprintf(stderr, "%s:%u: %s: toolkit used outside the window thread\n", where.file_name(),
-               static_cast<unsigned>(where.line()), where.function_name());
+  std::fprintf(stderr, "%s:%d: %s: toolkit used outside the window thread\n", file, line, function);
   std::abort();
 }
 #endif

@@ -7,17 +7,18 @@
 // A failed check prints where it was made and aborts. Release builds check nothing.
 #pragma once
 
-#include <source_location>
-
 namespace ui {
 
 // True on the window thread, and on any thread while no backend is attached.
 bool MayTouchToolkit();
 
+// The default arguments name the caller (both compilers provide these built-ins; clang 14 has no
+// std::source_location with this library).
 #ifdef NDEBUG
-inline void AssertWindowThread(std::source_location = std::source_location::current()) {}
+inline void AssertWindowThread(const char* = nullptr, int = 0, const char* = nullptr) {}
 #else
-void AssertWindowThread(std::source_location where = std::source_location::current());
+void AssertWindowThread(const char* file = __builtin_FILE(), int line = __builtin_LINE(),
+                        const char* function = __builtin_FUNCTION());
 #endif
 
 }  // namespace ui
