@@ -57,11 +57,11 @@ function(pelka_test name dir)
   target_compile_definitions(${name} PRIVATE
     PELKA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" PELKA_BINARY_DIR="${CMAKE_BINARY_DIR}")
   # Programs whose code runs threads carry the label "threaded" (the tsan run takes those).
-  set(labels ${name})
+  set(properties TIMEOUT 120)
   if(name IN_LIST PELKA_THREADED_TESTS)
-    list(APPEND labels threaded)
+    list(APPEND properties LABELS threaded)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 LABELS "${labels}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
 
 # pelka_program_from_file(SRC OUT_NAME [DEFAULT_DEPS ...]): one program per source file in bench/
