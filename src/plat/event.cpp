@@ -38,6 +38,7 @@ Event::~Event() {
 void Event::Set() {
   // The counter only needs to be non-zero; repeated sets never block (a counter near its
   // maximum would, so a set event is not written again).
+  sets_.fetch_add(1, std::memory_order_release);
   if (fd_ < 0 || (reset_ == Reset::kManual && IsSet())) return;
   uint64_t one = 1;
   while (write(fd_, &one, sizeof one) < 0 && errno == EINTR) {
@@ -54,14 +55,19 @@ void Event::Reset() {
 bool Event::IsSet() const {
   if (fd_ < 0) return false;
   pollfd p{fd_, POLLIN, 0};
-  return poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
+  if (poll(&p, 1, 0) != 1 || !(p.revents & POLLIN)) return false;
+  Acquired();
+  return true;
 }
 
 bool Event::TryConsume() {
   if (reset_ == Reset::kManual || fd_ < 0) return IsSet();
   uint64_t value;
   for (;;) {
-    if (read(fd_, &value, sizeof value) == sizeof value) return true;
+    if (read(fd_, &value, sizeof value) == sizeof value) {
+      Acquired();
+      return true;
+    }
     if (errno != EINTR) return false;
   }
 }

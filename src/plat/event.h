@@ -4,8 +4,13 @@
 // When the system refuses the eventfd (descriptor or memory limits) the event is invalid: Set
 // and Reset do nothing, Wait and IsSet report false at once, and WaitAny over it fails with
 // kWaitFailed. Descriptor -1 is never handed to the system.
+//
+// What a thread writes before Set is visible to a thread that then sees the event set (through
+// Wait, WaitAny, IsSet or TryConsume): the kernel orders the eventfd, and a release/acquire pair on
+// a counter states it to the compiler and to ThreadSanitizer, which cannot see through poll().
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 
@@ -43,8 +48,12 @@ class Event {
   bool TryConsume();
 
  private:
+  // The acquire side of the hand-over above; pairs with the increment in Set.
+  void Acquired() const { sets_.load(std::memory_order_acquire); }
+
   int fd_ = -1;
   enum Reset reset_;
+  std::atomic<uint64_t> sets_{0};
 };
 
 // Waits until one of the events is signalled; returns the index of the first signalled one
