@@ -14,6 +14,7 @@
 #include "app/device_scanner.h"
 #include "app/slot_list.h"
 #include "device/hid_interface.h"
+#include "plat/hid/transport.h"
 #include "sim/simulator.h"
 
 namespace {
@@ -25,6 +26,7 @@ class Bus {
     folder_ = mkdtemp(pattern.data());
     setenv("PELKA_VHID_DIR", folder_.c_str(), 1);
     setenv("PELKA_HID_TRANSPORTS", "vhid", 1);
+    plat::hid::ReloadTransportEnvironment();
     simulator_ = std::make_unique<sim::Simulator>(folder_);
     simulator_->AddDevice({sim::DeviceKind::kKeyboard, 0, 0, "kb"});
     simulator_->AddDevice({sim::DeviceKind::kHeadset, 0, 0, "hs"});

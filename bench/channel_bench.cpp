@@ -35,6 +35,7 @@ class Bench {
     folder_ = mkdtemp(pattern);
     setenv("PELKA_VHID_DIR", folder_.c_str(), 1);
     setenv("PELKA_HID_TRANSPORTS", "vhid", 1);
+    plat::hid::ReloadTransportEnvironment();
     simulator_ = std::make_unique<sim::Simulator>(folder_, 1);
     simulator_->AddDevice({sim::DeviceKind::kKeyboard, 0, 0, ""});
     simulator_->AddDevice({sim::DeviceKind::kMouse, 0x1111, 0x2222, "silent"});

@@ -7,9 +7,17 @@ if(PELKA_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+if(PELKA_SANITIZE AND PELKA_TSAN)
+  message(FATAL_ERROR "PELKA_SANITIZE and PELKA_TSAN cannot be combined: use the asan or tsan preset")
+endif()
 if(PELKA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+endif()
+if(PELKA_TSAN)
+  # Data races and lock-order inversions in the threaded code (workers, the loop, the channels).
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
 endif()
 
 # pelka_library(NAME DIR [SUBDIRS dir...] [DEPS target...] [PRIVATE_DEPS target...])
@@ -48,7 +56,12 @@ function(pelka_test name dir)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     PELKA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" PELKA_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  # Programs whose code runs threads carry the label "threaded" (the tsan run takes those).
+  set(properties TIMEOUT 120)
+  if(name IN_LIST PELKA_THREADED_TESTS)
+    list(APPEND properties LABELS threaded)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
 
 # pelka_program_from_file(SRC OUT_NAME [DEFAULT_DEPS ...]): one program per source file in bench/

@@ -17,6 +17,7 @@ Outcome AppAutomationTarget::Get(const ui::automation::ControlRef& ref, Json::Va
     (*state)["class"] = "AppState";
     (*state)["selected"] = main_->IsAwake();
     (*state)["value"] = main_->IsAwake() ? 1 : 0;
+    (*state)["scans"] = main_->ScannerPasses();
     return Outcome::Ok();
   }
   int seen = 0;

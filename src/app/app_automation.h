@@ -5,7 +5,8 @@
 //       ("mouse", "keyboard", "MousePad", "HD"): "open", "receiver", "chunk", "shown",
 //       "selected", "event_open", "path" (of the command interface in use), "value" (tab index),
 //       "text" (identity type and role)
-//   {"op":"get","window":"PelkaApp","name":"awake"}     → "selected": the window-awake flag
+//   {"op":"get","window":"PelkaApp","name":"awake"}     → "selected": the window-awake flag,
+//       "scans": the device scanner's passes so far (a test waits for passes, not for time)
 //   {"op":"check","window":"PelkaApp","name":"awake","selected":false|true}
 //       → delivers a suspend (false) or resume (true) power event to the main window
 //   {"op":"click","window":"PelkaApp","name":"setwnd_menu"|"about_menu"|"exit"|...}

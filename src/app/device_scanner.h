@@ -4,6 +4,7 @@
 // synchronous messages, so the scanner waits for each to be handled.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -52,8 +53,9 @@ class DeviceScanner {
   // The worker routine: passes every 100 ms until the stop event is set.
   void Run(plat::Worker::StartBlock& block);
 
-  int PassCount() const { return passes_; }
-  int EnumerationCount() const { return enumerations_; }
+  // Any thread (tests and benchmarks read them while the worker runs).
+  int PassCount() const { return passes_.load(); }
+  int EnumerationCount() const { return enumerations_.load(); }
 
  private:
   void ClaimArrivals();
@@ -64,8 +66,8 @@ class DeviceScanner {
   ScannerIo io_;
   Sinks sinks_;
   bool firstPassReported_ = false;
-  int passes_ = 0;
-  int enumerations_ = 0;
+  std::atomic<int> passes_{0};
+  std::atomic<int> enumerations_{0};
 };
 
 }  // namespace app

@@ -15,6 +15,7 @@
 #include "app/part_setup.h"
 #include "app/suspend_watch.h"
 #include "plat/debug_log.h"
+#include "plat/hid/transport.h"
 #include "plat/paths.h"
 #include "plat/single_instance.h"
 #include "ui/automation/automation_server.h"
@@ -119,6 +120,10 @@ int RunApplication(int argc, char** argv) {
     std::printf("%s %s\n", kProgramName, kProgramVersion);
     return 0;
   }
+
+  // The transports' environment (bus folder, transport filter) is read here, once, before any
+  // worker starts.
+  plat::hid::ReloadTransportEnvironment();
 
   // 1. The toolkit's backend on this thread, then the private fonts.
   ui::qt::EnsureApplication();

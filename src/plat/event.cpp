@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "plat/debug_log.h"
+
 namespace plat {
 namespace {
 
@@ -26,6 +28,7 @@ int RemainingMs(uint32_t timeoutMs, std::chrono::steady_clock::time_point start)
 
 Event::Event(enum Reset reset, bool initiallySet) : reset_(reset) {
   fd_ = eventfd(initiallySet ? 1 : 0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (fd_ < 0) DebugLog("event: eventfd failed (errno %d); the event is invalid\n", errno);
 }
 
 Event::~Event() {
@@ -35,28 +38,36 @@ Event::~Event() {
 void Event::Set() {
   // The counter only needs to be non-zero; repeated sets never block (a counter near its
   // maximum would, so a set event is not written again).
-  if (reset_ == Reset::kManual && IsSet()) return;
+  sets_.fetch_add(1, std::memory_order_release);
+  if (fd_ < 0 || (reset_ == Reset::kManual && IsSet())) return;
   uint64_t one = 1;
   while (write(fd_, &one, sizeof one) < 0 && errno == EINTR) {
   }
 }
 
 void Event::Reset() {
+  if (fd_ < 0) return;
   uint64_t value;
   while (read(fd_, &value, sizeof value) < 0 && errno == EINTR) {
   }
 }
 
 bool Event::IsSet() const {
+  if (fd_ < 0) return false;
   pollfd p{fd_, POLLIN, 0};
-  return poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
+  if (poll(&p, 1, 0) != 1 || !(p.revents & POLLIN)) return false;
+  Acquired();
+  return true;
 }
 
 bool Event::TryConsume() {
-  if (reset_ == Reset::kManual) return IsSet();
+  if (reset_ == Reset::kManual || fd_ < 0) return IsSet();
   uint64_t value;
   for (;;) {
-    if (read(fd_, &value, sizeof value) == sizeof value) return true;
+    if (read(fd_, &value, sizeof value) == sizeof value) {
+      Acquired();
+      return true;
+    }
     if (errno != EINTR) return false;
   }
 }
@@ -73,7 +84,10 @@ int WaitAny(std::initializer_list<Event*> events, uint32_t timeoutMs) {
 int WaitAny(Event* const* events, int count, uint32_t timeoutMs) {
   if (count <= 0) return kWaitFailed;
   std::vector<pollfd> fds(count);
-  for (int i = 0; i < count; ++i) fds[i] = pollfd{events[i]->fd(), POLLIN, 0};
+  for (int i = 0; i < count; ++i) {
+    if (!events[i]->IsValid()) return kWaitFailed;
+    fds[i] = pollfd{events[i]->fd(), POLLIN, 0};
+  }
   const auto start = std::chrono::steady_clock::now();
   for (;;) {
     int ready = poll(fds.data(), fds.size(), RemainingMs(timeoutMs, start));

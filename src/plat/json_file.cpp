@@ -4,6 +4,8 @@
 #include <json/writer.h>
 #include <sys/time.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -112,6 +114,36 @@ double JsonDouble(const Json::Value& value, double fallback) {
 
 std::string JsonString(const Json::Value& value, const std::string& fallback) {
   return value.isString() ? value.asString() : fallback;
+}
+
+int64_t SaturatingInt64(double value) {
+  // 2^63 is exactly representable; every double below it converts without overflow.
+  constexpr double kTwoTo63 = 9223372036854775808.0;
+  if (std::isnan(value)) return 0;
+  if (value >= kTwoTo63) return INT64_MAX;
+  if (value < -kTwoTo63) return INT64_MIN;
+  return static_cast<int64_t>(value);
+}
+
+JsonNumber JsonBoundedNumber(const Json::Value& value, int64_t min, int64_t max, bool wholeOnly,
+                             int64_t* out) {
+  if (!value.isNumeric() || value.isBool()) return JsonNumber::kNotANumber;
+  int64_t number = 0;
+  if (value.isInt64()) {
+    number = value.asInt64();
+  } else if (value.isUInt64()) {
+    return JsonNumber::kOutOfRange;  // above every int64
+  } else {
+    const double d = value.asDouble();
+    if (!std::isfinite(d)) return JsonNumber::kOutOfRange;
+    if (wholeOnly && std::trunc(d) != d) return JsonNumber::kNotWhole;
+    number = SaturatingInt64(d);
+    // Saturated values at the ends stand for anything beyond them.
+    if (number == INT64_MAX || number == INT64_MIN) return JsonNumber::kOutOfRange;
+  }
+  if (number < min || number > max) return JsonNumber::kOutOfRange;
+  *out = number;
+  return JsonNumber::kOk;
 }
 
 const Json::Value& JsonMember(const Json::Value& object, const char* key) {

@@ -28,6 +28,15 @@ uint32_t JsonUInt(const Json::Value& value, uint32_t fallback = 0);
 bool JsonBool(const Json::Value& value, bool fallback = false);
 double JsonDouble(const Json::Value& value, double fallback = 0.0);
 std::string JsonString(const Json::Value& value, const std::string& fallback = {});
+// A number from outside (a request, a file) read into [min, max] without undefined behaviour:
+// every conversion saturates, so 3000000000 for an int field or 1e300 for a time-out is a clear
+// kOutOfRange, never an overflowing cast. Booleans and other types are kNotANumber; with
+// wholeOnly, 2.5 is kNotWhole (2.0 is whole). A fraction is truncated toward zero otherwise.
+enum class JsonNumber { kOk, kNotANumber, kNotWhole, kOutOfRange };
+JsonNumber JsonBoundedNumber(const Json::Value& value, int64_t min, int64_t max, bool wholeOnly,
+                             int64_t* out);
+// The double saturated to the int64 range (NaN gives 0).
+int64_t SaturatingInt64(double value);
 // Member of an object / element of an array, or a null value when the container has another type
 // or lacks it (operator[] on a non-object or non-array value throws, and on a const object it
 // never creates members).

@@ -12,6 +12,13 @@ bool Worker::Start(Routine routine, void* owner) {
   block_->stop.Reset();
   block_->owner = owner;
   finished_ = std::make_unique<Event>(Event::Reset::kManual);
+  if (!block_->stop.IsValid() || !finished_->IsValid()) {
+    // A routine whose stop event cannot be signalled could never be woken, so none is started.
+    DebugLog("worker: no event for the start block; not started\n");
+    block_.reset();
+    finished_.reset();
+    return false;
+  }
   StartBlock* block = block_.get();
   Event* finished = finished_.get();
   thread_ = std::thread([routine = std::move(routine), block, finished] {

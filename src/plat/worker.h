@@ -27,7 +27,8 @@ class Worker {
   Worker(const Worker&) = delete;
   Worker& operator=(const Worker&) = delete;
 
-  // Starts the routine on a new thread; a running worker is stopped first (1000 ms wait).
+  // Starts the routine on a new thread; a running worker is stopped first (1000 ms wait). False,
+  // with nothing started, when the system gives no event to stop it with.
   bool Start(Routine routine, void* owner = nullptr);
   // Signals the stop event and waits up to waitMs for the routine to return, logging the outcome
   // as the device code expects; a routine still running after the wait is joined when it ends.

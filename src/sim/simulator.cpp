@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "plat/hid/vhid.h"
 #include "sim/sim_descriptors.h"
 
 namespace sim {
@@ -35,13 +36,7 @@ bool MakeFolder(const std::string& path) {
 
 }  // namespace
 
-std::string DefaultBusFolder() {
-  if (const char* dir = std::getenv("PELKA_VHID_DIR"); dir && *dir) return dir;
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
-    return std::string(runtime) + "/pelka-vhid";
-  }
-  return "/tmp/pelka-vhid-" + std::to_string(getuid());
-}
+std::string DefaultBusFolder() { return plat::hid::VhidBusDirectory(); }
 
 Simulator::Simulator(std::string busFolder, uint32_t seed)
     : busFolder_(std::move(busFolder)), seed_(seed) {

@@ -5,6 +5,7 @@
 #include "ui/attributes.h"
 #include "ui/paint_manager.h"
 #include "ui/scrollbar.h"
+#include "ui/thread_check.h"
 
 namespace ui {
 
@@ -25,6 +26,7 @@ std::string_view CContainerUI::GetClass() const { return "Container"; }
 bool CContainerUI::Add(CControlUI* control) { return AddAt(control, GetCount()); }
 
 bool CContainerUI::AddAt(CControlUI* control, int index) {
+  AssertWindowThread();
   if (!control || index < 0 || index > GetCount()) return false;
   if (std::find(items_.begin(), items_.end(), control) != items_.end()) return false;
   items_.insert(items_.begin() + index, control);
@@ -47,12 +49,14 @@ void CContainerUI::DestroyChild(CControlUI* control) {
 }
 
 bool CContainerUI::Remove(CControlUI* control, bool doNotDestroy) {
+  AssertWindowThread();
   auto it = std::find(items_.begin(), items_.end(), control);
   if (it == items_.end()) return false;
   return RemoveAt(static_cast<int>(it - items_.begin()), doNotDestroy);
 }
 
 bool CContainerUI::RemoveAt(int index, bool doNotDestroy) {
+  AssertWindowThread();
   if (index < 0 || index >= GetCount()) return false;
   CControlUI* control = items_[index];
   items_.erase(items_.begin() + index);
@@ -67,6 +71,7 @@ bool CContainerUI::RemoveAt(int index, bool doNotDestroy) {
 }
 
 void CContainerUI::RemoveAll() {
+  AssertWindowThread();
   std::vector<CControlUI*> items;
   items.swap(items_);
   for (CControlUI* item : items) DestroyChild(item);

@@ -6,6 +6,7 @@
 #include "ui/paint_manager.h"
 #include "ui/render_engine.h"
 #include "ui/resource_manager.h"
+#include "ui/thread_check.h"
 
 namespace ui {
 
@@ -29,15 +30,17 @@ bool ParseSizeSpec(std::string_view value, SizeSpec* out) {
 
 }  // namespace
 
-CControlUI::CControlUI() = default;
+CControlUI::CControlUI() { AssertWindowThread(); }
 
 CControlUI::~CControlUI() {
+  AssertWindowThread();
   if (manager_) manager_->ReapObjects(this);
 }
 
 std::string_view CControlUI::GetClass() const { return "Control"; }
 
 void CControlUI::SetName(std::string_view name) {
+  AssertWindowThread();
   if (name == name_) return;
   std::string old = name_;
   name_ = std::string(name);
@@ -50,6 +53,7 @@ std::string CControlUI::GetText() const {
 }
 
 void CControlUI::SetText(std::string_view text) {
+  AssertWindowThread();
   if (text == text_) return;
   text_ = std::string(text);
   Invalidate();
@@ -78,6 +82,7 @@ std::string CControlUI::GetVirtualWnd() const {
 // --- state
 
 void CControlUI::SetVisible(bool visible) {
+  AssertWindowThread();
   if (visible_ == visible) return;
   bool wasVisible = IsVisible();
   visible_ = visible;
@@ -91,6 +96,7 @@ void CControlUI::SetInternVisible(bool visible) {
 }
 
 void CControlUI::SetEnabled(bool enabled) {
+  AssertWindowThread();
   if (enabled_ == enabled) return;
   enabled_ = enabled;
   if (!enabled && focused_ && manager_) manager_->SetFocus(nullptr);
@@ -98,6 +104,7 @@ void CControlUI::SetEnabled(bool enabled) {
 }
 
 void CControlUI::SetFocus() {
+  AssertWindowThread();
   if (manager_) manager_->SetFocus(this);
 }
 
@@ -138,6 +145,7 @@ void CControlUI::SetForeImage(std::string_view image) {
 // --- geometry
 
 void CControlUI::SetPos(const Rect& rc, bool needInvalidate) {
+  AssertWindowThread();
   Rect fixed = rc;
   if (fixed.right < fixed.left) fixed.right = fixed.left;
   if (fixed.bottom < fixed.top) fixed.bottom = fixed.top;
@@ -198,6 +206,7 @@ Rect CControlUI::ScaleRect(const Rect& rc) const {
 // --- tree
 
 void CControlUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+  AssertWindowThread();
   if (manager_ && manager_ != manager) manager_->ReapObjects(this);
   manager_ = manager;
   parent_ = parent;
@@ -218,10 +227,12 @@ CControlUI* CControlUI::FindControl(const FindControlProc& proc, uint32_t flags)
 // --- update
 
 void CControlUI::Invalidate() {
+  AssertWindowThread();
   if (manager_ && IsVisible()) manager_->Invalidate(rcItem_);
 }
 
 void CControlUI::NeedUpdate() {
+  AssertWindowThread();
   updateNeeded_ = true;
   if (manager_) manager_->NeedUpdate();
 }
@@ -236,7 +247,10 @@ void CControlUI::NeedParentUpdate() {
 
 // --- events
 
-void CControlUI::Event(TEventUI& event) { DoEvent(event); }
+void CControlUI::Event(TEventUI& event) {
+  AssertWindowThread();
+  DoEvent(event);
+}
 
 void CControlUI::DoEvent(TEventUI& event) {
   switch (event.Type) {
@@ -270,6 +284,7 @@ void CControlUI::DoEvent(TEventUI& event) {
 bool CControlUI::Activate() { return IsVisible() && IsEnabled(); }
 
 void CControlUI::Notify(NotifyType type, WParam wParam, LParam lParam, bool async) {
+  AssertWindowThread();
   if (manager_) manager_->SendNotify(this, type, wParam, lParam, async);
 }
 
@@ -280,6 +295,7 @@ void CControlUI::NotifyNamed(std::string_view type, WParam wParam, LParam lParam
 // --- attributes
 
 bool CControlUI::SetAttribute(std::string_view name, std::string_view value) {
+  AssertWindowThread();
   auto is = [&](const char* key) { return EqualsNoCase(name, key); };
   auto color = [&](auto setter) {
     std::optional<Color> c = ParseColor(value);

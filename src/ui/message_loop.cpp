@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 #include "plat/debug_log.h"
 #include "ui/message_loop_core.h"
+#include "ui/thread_check.h"
 #include "ui/window.h"
 
 namespace ui {
@@ -19,6 +22,7 @@ void LoopCore::AttachBackend(IBackend* backend) {
     std::lock_guard<std::mutex> lock(mutex_);
     backend_ = backend;
     windowThread_ = std::this_thread::get_id();
+    hasLoop_ = backend != nullptr;
   }
   if (backend) {
     backend->SetLoopSink(this);
@@ -413,6 +417,19 @@ void PostQuitMessage(int exitCode) { LoopCore::Instance().PostQuit(exitCode); }
 bool PostTask(std::function<void()> task) { return LoopCore::Instance().PostTask(std::move(task)); }
 
 bool IsWindowThread() { return LoopCore::Instance().IsWindowThread(); }
+
+bool MayTouchToolkit() {
+  const LoopCore& core = LoopCore::Instance();
+  return !core.HasLoop() || core.IsWindowThread();
+}
+
+#ifndef NDEBUG
+void AssertWindowThread(const char* file, int line, const char* function) {
+  if (MayTouchToolkit()) return;
+  std::fprintf(stderr, "%s:%d: %s: toolkit used outside the window thread\n", file, line, function);
+  std::abort();
+}
+#endif
 
 bool IsWindow(WindowHandle window) { return LoopCore::Instance().IsLive(window); }
 

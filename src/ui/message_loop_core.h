@@ -2,6 +2,7 @@
 // message_loop.h. Internal to the toolkit.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -59,7 +60,9 @@ class LoopCore : public ILoopSink {
   bool QuitRequested() const;
   bool Ended() const;
   void Reset();
-  bool IsWindowThread() const { return std::this_thread::get_id() == windowThread_; }
+  bool IsWindowThread() const { return std::this_thread::get_id() == windowThread_.load(); }
+  // Whether a backend is attached (a loop exists that other threads could race with).
+  bool HasLoop() const { return hasLoop_.load(); }
   uint64_t Now() const;
 
   // ILoopSink
@@ -106,7 +109,9 @@ class LoopCore : public ILoopSink {
   std::vector<CWindowWnd*> Windows(bool (*keep)(const WindowEntry&)) const;
 
   IBackend* backend_ = nullptr;
-  std::thread::id windowThread_;
+  // Read by any thread (sends, posts, thread checks); written on attach and reset.
+  std::atomic<std::thread::id> windowThread_{};
+  std::atomic<bool> hasLoop_{false};
   mutable std::mutex mutex_;
   std::deque<Item> queue_;
   std::map<WindowHandle, WindowEntry> windows_;

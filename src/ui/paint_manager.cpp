@@ -13,6 +13,7 @@
 #include "ui/message_loop.h"
 #include "ui/paint_scheduler.h"
 #include "ui/scrollbar.h"
+#include "ui/thread_check.h"
 #include "ui/window.h"
 
 namespace ui {
@@ -67,11 +68,13 @@ CPaintManagerUI::CPaintManagerUI()
       timers_(std::make_unique<ControlTimers>(*this)),
       painter_(std::make_unique<PaintScheduler>(*this)),
       alive_(std::make_shared<bool>(true)) {
+  AssertWindowThread();
   defaultFont_.spec = FontSpec{"Sans", 12};
   g_managers.push_back(this);
 }
 
 CPaintManagerUI::~CPaintManagerUI() {
+  AssertWindowThread();
   *alive_ = false;
   g_managers.erase(std::remove(g_managers.begin(), g_managers.end(), this), g_managers.end());
   CControlUI* root = root_;
@@ -82,6 +85,7 @@ CPaintManagerUI::~CPaintManagerUI() {
 }
 
 void CPaintManagerUI::Init(CWindowWnd* window, std::string_view name) {
+  AssertWindowThread();
   window_ = window;
   name_ = std::string(name);
 }
@@ -91,6 +95,7 @@ NativeWindowId CPaintManagerUI::GetNativeWindow() const {
 }
 
 bool CPaintManagerUI::AttachDialog(CControlUI* root) {
+  AssertWindowThread();
   if (!root) return false;
   if (root_ && root_ != root) {
     CControlUI* old = root_;
@@ -116,6 +121,7 @@ void CPaintManagerUI::NotifyAttached(CControlUI* control) {
 }
 
 bool CPaintManagerUI::InitControls(CControlUI* control, CControlUI* parent) {
+  AssertWindowThread();
   if (!control) return false;
   control->SetManager(this, parent ? parent : control->GetParent(), true);
   NotifyAttached(control);
@@ -123,6 +129,7 @@ bool CPaintManagerUI::InitControls(CControlUI* control, CControlUI* parent) {
 }
 
 void CPaintManagerUI::ReapObjects(CControlUI* control) {
+  AssertWindowThread();
   if (!control) return;
   input_->Forget(control);
   index_->Remove(control);
@@ -150,7 +157,10 @@ void CPaintManagerUI::AddDelayedCleanup(CControlUI* control) {
 
 // --- lookup
 
-CControlUI* CPaintManagerUI::FindControl(std::string_view name) const { return index_->Find(name); }
+CControlUI* CPaintManagerUI::FindControl(std::string_view name) const {
+  AssertWindowThread();
+  return index_->Find(name);
+}
 
 std::vector<CControlUI*> CPaintManagerUI::FindControls(std::string_view name) const {
   std::vector<CControlUI*> found;
@@ -189,6 +199,7 @@ CControlUI* HitTestTree(CControlUI* control, Point pt) {
 }  // namespace
 
 CControlUI* CPaintManagerUI::FindControl(Point pt) const {
+  AssertWindowThread();
   return root_ ? HitTestTree(root_, pt) : nullptr;
 }
 
@@ -233,7 +244,10 @@ void CPaintManagerUI::RemoveOptionGroup(std::string_view group, CControlUI* cont
 // --- input
 
 CControlUI* CPaintManagerUI::GetFocus() const { return input_->Focus(); }
-void CPaintManagerUI::SetFocus(CControlUI* control) { input_->SetFocus(control); }
+void CPaintManagerUI::SetFocus(CControlUI* control) {
+  AssertWindowThread();
+  input_->SetFocus(control);
+}
 
 void CPaintManagerUI::SetCapture() {
   input_->SetCaptured(true);
@@ -252,11 +266,15 @@ Point CPaintManagerUI::GetMousePos() const { return input_->MousePos(); }
 CControlUI* CPaintManagerUI::GetHoverControl() const { return input_->Hover(); }
 
 void CPaintManagerUI::HandleMouse(const MouseInput& input) {
+  AssertWindowThread();
   if (painter_->UpdateNeeded()) painter_->UpdateLayout();
   input_->HandleMouse(input);
 }
 
-void CPaintManagerUI::HandleKey(const KeyInput& input) { input_->HandleKey(input); }
+void CPaintManagerUI::HandleKey(const KeyInput& input) {
+  AssertWindowThread();
+  input_->HandleKey(input);
+}
 
 bool CPaintManagerUI::MoveFocus(bool forward) { return input_->MoveFocus(forward); }
 void CPaintManagerUI::HandleDeactivate() { input_->HandleDeactivate(); }
@@ -282,6 +300,7 @@ void CPaintManagerUI::RemoveAllTimers() {
 // --- notifications
 
 bool CPaintManagerUI::AddNotifier(INotifyUI* notifier) {
+  AssertWindowThread();
   if (!notifier) return false;
   if (std::find(notifiers_.begin(), notifiers_.end(), notifier) != notifiers_.end()) return false;
   notifiers_.push_back(notifier);
@@ -289,6 +308,7 @@ bool CPaintManagerUI::AddNotifier(INotifyUI* notifier) {
 }
 
 bool CPaintManagerUI::RemoveNotifier(INotifyUI* notifier) {
+  AssertWindowThread();
   auto it = std::find(notifiers_.begin(), notifiers_.end(), notifier);
   if (it == notifiers_.end()) return false;
   notifiers_.erase(it);
@@ -306,6 +326,7 @@ void CPaintManagerUI::DeliverNotify(TNotifyUI& msg) {
 }
 
 void CPaintManagerUI::SendNotify(TNotifyUI& msg, bool async) {
+  AssertWindowThread();
   if (msg.pSender && msg.sVirtualWnd.empty()) msg.sVirtualWnd = msg.pSender->GetVirtualWnd();
   msg.dwTimestamp = LoopNow();
   msg.ptMouse = input_->MousePos();
@@ -402,6 +423,7 @@ std::string CPaintManagerUI::GetDefaultAttributeList(std::string_view className)
 // --- DPI
 
 void CPaintManagerUI::SetDPI(int dpi) {
+  AssertWindowThread();
   if (!dpi_.SetDPI(dpi)) {
     plat::DebugLog("ui: DPI %d not supported, kept %d\n", dpi, dpi_.GetDPI());
     return;
@@ -421,12 +443,25 @@ void CPaintManagerUI::SetClientSize(Size size) {
 }
 
 void CPaintManagerUI::Invalidate() {
+  AssertWindowThread();
   painter_->Invalidate(Rect{0, 0, clientSize_.cx, clientSize_.cy});
 }
-void CPaintManagerUI::Invalidate(const Rect& rc) { painter_->Invalidate(rc); }
-void CPaintManagerUI::NeedUpdate() { painter_->NeedUpdate(); }
+void CPaintManagerUI::Invalidate(const Rect& rc) {
+  AssertWindowThread();
+  painter_->Invalidate(rc);
+}
+void CPaintManagerUI::NeedUpdate() {
+  AssertWindowThread();
+  painter_->NeedUpdate();
+}
 bool CPaintManagerUI::IsUpdateNeeded() const { return painter_->UpdateNeeded(); }
-void CPaintManagerUI::UpdateLayout() { painter_->UpdateLayout(); }
-void CPaintManagerUI::Paint(IRender& render, const Rect& dirty) { painter_->Paint(render, dirty); }
+void CPaintManagerUI::UpdateLayout() {
+  AssertWindowThread();
+  painter_->UpdateLayout();
+}
+void CPaintManagerUI::Paint(IRender& render, const Rect& dirty) {
+  AssertWindowThread();
+  painter_->Paint(render, dirty);
+}
 
 }  // namespace ui

@@ -13,6 +13,7 @@
 #include "app/main_wnd.h"
 #include "app/startup.h"
 #include "support/temp_folder.h"
+#include "support/transport_env.h"
 #include "ui/control.h"
 #include "ui/paint_manager.h"
 
@@ -283,7 +284,7 @@ TEST_F(ScannerTest, FailedListingIsRetriedOnTheNextPass) {
 
 TEST(AppScannerPresenceTest, VirtualNodesByIdentityFileKernelNodesByClassEntry) {
   testing_support::TempFolder bus;
-  testing_support::ScopedEnv env("PELKA_VHID_DIR", bus.path());
+  testing_support::ScopedTransportEnv env("PELKA_VHID_DIR", bus.path());
   std::ofstream(bus / "kb1.json") << "{}";
   EXPECT_TRUE(app::InterfacePresent("vhid:kb1#vid_320f&pid_5055&mi_01&col04"));
   EXPECT_FALSE(app::InterfacePresent("vhid:kb2#vid_320f&pid_5055&mi_01&col04"));

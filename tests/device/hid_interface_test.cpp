@@ -18,7 +18,7 @@
 
 #include "device/hid_vhid_device.h"
 #include "plat/file_util.h"
-#include "support/temp_folder.h"
+#include "support/transport_env.h"
 
 namespace device {
 namespace {
@@ -27,7 +27,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using hidtest::VhidDevice;
 
-using testing_support::ScopedEnv;
+using testing_support::ScopedTransportEnv;
 
 // A private vhid bus with the transports limited to it.
 class HidInterfaceTest : public ::testing::Test {
@@ -68,8 +68,8 @@ class HidInterfaceTest : public ::testing::Test {
   }
 
   std::string bus_;
-  ScopedEnv busEnv_;
-  ScopedEnv onlyVhid_;
+  ScopedTransportEnv busEnv_;
+  ScopedTransportEnv onlyVhid_;
   std::vector<std::unique_ptr<VhidDevice>> devices_;
 };
 

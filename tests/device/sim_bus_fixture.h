@@ -29,10 +29,12 @@ class TempBus {
     folder_ = mkdtemp(pattern);
     setenv("PELKA_VHID_DIR", folder_.c_str(), 1);
     setenv("PELKA_HID_TRANSPORTS", "vhid", 1);
+    plat::hid::ReloadTransportEnvironment();
   }
   ~TempBus() {
     Restore("PELKA_VHID_DIR", savedBus_);
     Restore("PELKA_HID_TRANSPORTS", savedTransports_);
+    plat::hid::ReloadTransportEnvironment();
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
   }

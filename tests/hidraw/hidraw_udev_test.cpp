@@ -18,6 +18,7 @@
 #include "device/hid_vhid_device.h"
 #include "plat/hid/hidraw.h"
 #include "plat/hid/transport.h"
+#include "support/transport_env.h"
 
 namespace {
 
@@ -201,11 +202,10 @@ TEST_F(HidrawUdevTest, ListsOnePathPerCollectionOfEveryNode) {
   };
   EXPECT_EQ(Enumerate(), expected);
   // The same through the interface record, limited to hidraw.
-  setenv("PELKA_HID_TRANSPORTS", "hidraw", 1);
+  testing_support::ScopedTransportEnv onlyHidraw("PELKA_HID_TRANSPORTS", "hidraw");
   device::HidInterface hid1;
   ASSERT_TRUE(hid1.EnumerateInterfaces());
   EXPECT_EQ(hid1.PathCount(), 9);
-  unsetenv("PELKA_HID_TRANSPORTS");
 }
 
 TEST_F(HidrawUdevTest, RemovedNodesLeaveTheList) {

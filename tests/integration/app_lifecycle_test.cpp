@@ -12,8 +12,20 @@ namespace {
 
 using itest::Harness;
 
-void Pause(int ms) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+int ScannerPasses(Harness& h) {
+  return h.Call(R"({"op":"get","window":"PelkaApp","name":"awake"})")["scans"].asInt();
+}
+
+// Waits until the scanner has made `count` more passes: long enough for a device that is there
+// to have been found and reported.
+bool WaitScannerPasses(Harness& h, int count) {
+  const int target = ScannerPasses(h) + count;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (ScannerPasses(h) < target) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
 }
 
 TEST(AppLifecycleTest, SecondStartRaisesTheFirstWindowAndExits) {
@@ -35,7 +47,12 @@ TEST(AppLifecycleTest, StartedHiddenStaysInTheTrayUntilAskedFor) {
   ASSERT_TRUE(h.StartProgram({"--start-hidden"}));
   ASSERT_TRUE(h.StartSimulator({"keyboard@kb1"}));
   ASSERT_TRUE(h.WaitDevice("keyboard", "open", true));
-  EXPECT_FALSE(h.WaitWindowVisible(true, 500));
+  // The window is shown, if at all, before the loop runs; the device opened on the loop, so the
+  // window's state is settled by now.
+  Json::Value windows = h.Call(R"({"op":"windows"})");
+  ASSERT_TRUE(windows["ok"].asBool());
+  ASSERT_GT(windows["windows"].size(), 0u);
+  EXPECT_FALSE(windows["windows"][0]["visible"].asBool());
   itest::ChildProcess second;
   ASSERT_TRUE(second.Start({itest::ProgramPath()}, h.Environment(), false));
   EXPECT_EQ(second.Wait(10000), 0);
@@ -48,7 +65,8 @@ TEST(AppLifecycleTest, ArrivalsAndRemovalsWaitForResume) {
   ASSERT_TRUE(h.Call(R"({"op":"check","window":"PelkaApp","name":"awake","selected":false})")["ok"]
                   .asBool());
   ASSERT_TRUE(h.StartSimulator({"keyboard@kb1"}));
-  Pause(700);  // several scanner passes
+  // A pass that started before the device was there does not count.
+  ASSERT_TRUE(WaitScannerPasses(h, 2));
   EXPECT_FALSE(h.Device("keyboard")["open"].asBool());
   ASSERT_TRUE(h.Call(R"({"op":"check","window":"PelkaApp","name":"awake","selected":true})")["ok"]
                   .asBool());
@@ -58,7 +76,7 @@ TEST(AppLifecycleTest, ArrivalsAndRemovalsWaitForResume) {
   ASSERT_TRUE(h.Call(R"({"op":"check","window":"PelkaApp","name":"awake","selected":false})")["ok"]
                   .asBool());
   ASSERT_TRUE(h.Sim("unplug kb1"));
-  Pause(700);
+  ASSERT_TRUE(WaitScannerPasses(h, 2));
   EXPECT_TRUE(h.Device("keyboard")["open"].asBool());
   ASSERT_TRUE(h.Call(R"({"op":"check","window":"PelkaApp","name":"awake","selected":true})")["ok"]
                   .asBool());

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -9,6 +12,7 @@
 #include "plat/debug_log.h"
 #include "plat/event.h"
 #include "plat/worker.h"
+#include "support/thread_state.h"
 
 namespace plat {
 namespace {
@@ -52,8 +56,10 @@ TEST(EventTest, WaitAnyReturnsFirstSignalledInListOrderOrTimesOut) {
 
 TEST(EventTest, SetFromAnotherThreadWakesAnInfiniteWait) {
   Event event(Event::Reset::kAuto);
+  const pid_t waiter = gettid();
   std::thread setter([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The set goes to a wait that has really begun.
+    EXPECT_TRUE(testing_support::WaitUntilBlocked(waiter));
     event.Set();
   });
   EXPECT_TRUE(event.Wait(kInfinite));
@@ -63,16 +69,68 @@ TEST(EventTest, SetFromAnotherThreadWakesAnInfiniteWait) {
 TEST(EventTest, AutoResetSignalGoesToExactlyOneOfManyWaiters) {
   Event event(Event::Reset::kAuto);
   std::atomic<int> woken{0};
+  std::atomic<int> returned{0};
+  std::vector<pid_t> ids(4, 0);
+  std::atomic<int> started{0};
   std::vector<std::thread> waiters;
   for (int i = 0; i < 4; ++i) {
-    waiters.emplace_back([&] {
-      if (event.Wait(200)) ++woken;
+    waiters.emplace_back([&, i] {
+      ids[i] = gettid();
+      ++started;
+      if (event.Wait(500)) ++woken;
+      ++returned;
     });
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(testing_support::WaitFor([&] { return started == 4; }));
+  for (pid_t id : ids) EXPECT_TRUE(testing_support::WaitUntilBlocked(id));
   event.Set();
+  // The others wake only at their time-out; a second wake-up would show before that.
+  ASSERT_TRUE(testing_support::WaitFor([&] { return woken > 0; }));
   for (auto& t : waiters) t.join();
   EXPECT_EQ(woken.load(), 1);
+  EXPECT_EQ(returned.load(), 4);
+}
+
+// Runs `body` while no new descriptor can be opened.
+template <typename Body>
+void WithDescriptorsExhausted(Body body) {
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  const int base = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(base, 0);
+  std::vector<int> held;
+  rlimit low = saved;
+  low.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  for (int fd; (fd = fcntl(base, F_DUPFD_CLOEXEC, 0)) >= 0;) held.push_back(fd);
+  body();
+  for (int fd : held) close(fd);
+  close(base);
+  setrlimit(RLIMIT_NOFILE, &saved);
+}
+
+TEST(EventTest, AnEventWithoutDescriptorIsInvalidAndNeverWaits) {
+  WithDescriptorsExhausted([] {
+    Event broken(Event::Reset::kAuto);
+    EXPECT_FALSE(broken.IsValid());
+    EXPECT_EQ(broken.fd(), -1);
+    broken.Set();
+    broken.Reset();
+    EXPECT_FALSE(broken.IsSet());
+    EXPECT_FALSE(broken.Wait(kInfinite)) << "an infinite wait on it returns at once";
+    Event* list[] = {&broken};
+    EXPECT_EQ(WaitAny(list, 1, kInfinite), kWaitFailed);
+    // A worker whose stop event cannot be made is not started: it could never be stopped.
+    Worker worker;
+    std::atomic<bool> ran{false};
+    EXPECT_FALSE(worker.Start([&](Worker::StartBlock&) { ran = true; }));
+    EXPECT_FALSE(worker.Running());
+    EXPECT_EQ(worker.StopEvent(), nullptr);
+    EXPECT_EQ(worker.Stop(0), Worker::StopResult::kNotRunning);
+    EXPECT_FALSE(ran.load());
+  });
+  Event fine;
+  EXPECT_TRUE(fine.IsValid());
 }
 
 class WorkerTest : public ::testing::Test {
@@ -95,8 +153,8 @@ TEST_F(WorkerTest, StopSignalsTheStopEventAndJoinsAPollingWorker) {
         while (!block.stop.Wait(1)) ++ticks;
       },
       &owner);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(worker.Stop(1000), Worker::StopResult::kEnded);
+  ASSERT_TRUE(testing_support::WaitFor([&] { return ticks > 0; }));
+  EXPECT_EQ(worker.Stop(kInfinite), Worker::StopResult::kEnded);
   EXPECT_FALSE(worker.Running());
   EXPECT_GT(ticks.load(), 0);
   EXPECT_EQ(seenOwner.load(), &owner);
@@ -105,16 +163,27 @@ TEST_F(WorkerTest, StopSignalsTheStopEventAndJoinsAPollingWorker) {
 }
 
 TEST_F(WorkerTest, WorkerThatIgnoresItsStopEventIsLoggedAndJoinedNotKilled) {
+  // The routine never looks at its stop event; it ends only when the test releases it, which
+  // happens once Stop has given up waiting and logged so.
+  std::atomic<bool> timeOutLogged{false};
+  SetDebugSink([&](std::string_view line) {
+    log_ += std::string(line);
+    timeOutLogged = true;
+  });
+  Event release(Event::Reset::kManual);
+  std::thread releaser([&] {
+    ASSERT_TRUE(testing_support::WaitFor([&] { return timeOutLogged.load(); }));
+    release.Set();
+  });
   Worker worker;
   std::atomic<bool> finishedItsWork{false};
   worker.Start([&](Worker::StartBlock&) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));  // never looks at the event
+    release.Wait(kInfinite);
     finishedItsWork = true;
   });
-  auto start = Clock::now();
   EXPECT_EQ(worker.Stop(20), Worker::StopResult::kTimedOut);
   EXPECT_TRUE(finishedItsWork.load()) << "the routine ran to its end: it was joined, not killed";
-  EXPECT_GE(ElapsedMs(start), 100);
+  releaser.join();
   EXPECT_EQ(log_, "线程退出：：对象处于非激发状态，超时\n");
 }
 
@@ -130,7 +199,7 @@ TEST_F(WorkerTest, StartingAgainStopsTheRunningWorkerAndReusesTheBlock) {
   worker.Start(routine);
   EXPECT_EQ(worker.StopEvent(), firstStop);
   EXPECT_FALSE(firstStop->IsSet()) << "the stop event is cleared for the new run";
-  EXPECT_EQ(worker.Stop(1000), Worker::StopResult::kEnded);
+  EXPECT_EQ(worker.Stop(kInfinite), Worker::StopResult::kEnded);
   EXPECT_EQ(runs.load(), 2);
 }
 

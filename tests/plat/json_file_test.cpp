@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <string>
 
@@ -199,6 +201,43 @@ TEST(JsonFileTest, NestingLimitIgnoresBracketsInsideStrings) {
   EXPECT_TRUE(ParseJson("/* [[[[ */ [1] // ]]]]").isArray());
   std::string fine = std::string(150, '[') + std::string(150, ']');
   EXPECT_TRUE(ParseJson(fine).isArray());
+}
+
+// Numbers from outside convert without overflow: the ends saturate and are reported as out of
+// range rather than cast.
+TEST(JsonFileTest, BoundedNumbersSaturateInsteadOfOverflowing) {
+  EXPECT_EQ(SaturatingInt64(1e300), INT64_MAX);
+  EXPECT_EQ(SaturatingInt64(-1e300), INT64_MIN);
+  EXPECT_EQ(SaturatingInt64(std::nan("")), 0);
+  EXPECT_EQ(SaturatingInt64(-2.9), -2);
+
+  struct Case {
+    const char* json;
+    bool wholeOnly;
+    JsonNumber result;
+    int64_t value;
+  };
+  const Case cases[] = {
+      {"[7]", true, JsonNumber::kOk, 7},
+      {"[7.0]", true, JsonNumber::kOk, 7},
+      {"[7.5]", true, JsonNumber::kNotWhole, 0},
+      {"[7.5]", false, JsonNumber::kOk, 7},
+      {"[3000000000]", true, JsonNumber::kOutOfRange, 0},
+      {"[18446744073709551615]", true, JsonNumber::kOutOfRange, 0},
+      {"[-9223372036854775808]", true, JsonNumber::kOutOfRange, 0},
+      {"[1e300]", false, JsonNumber::kOutOfRange, 0},
+      {"[-1e300]", false, JsonNumber::kOutOfRange, 0},
+      {"[-1]", true, JsonNumber::kOutOfRange, 0},
+      {"[2147483647]", true, JsonNumber::kOk, 2147483647},
+      {"[true]", true, JsonNumber::kNotANumber, 0},
+      {"[\"5\"]", true, JsonNumber::kNotANumber, 0},
+      {"[null]", true, JsonNumber::kNotANumber, 0},
+  };
+  for (const Case& c : cases) {
+    int64_t value = 0;
+    EXPECT_EQ(JsonBoundedNumber(ParseJson(c.json)[0], 0, INT32_MAX, c.wholeOnly, &value), c.result) << c.json;
+    EXPECT_EQ(value, c.value) << c.json;
+  }
 }
 
 }  // namespace

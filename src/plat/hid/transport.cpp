@@ -1,7 +1,11 @@
 #include "plat/hid/transport.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <optional>
 
 #include "plat/hid/report_descriptor.h"
 
@@ -46,12 +50,47 @@ void AppendCollectionPaths(std::string_view scheme, std::string_view node, const
   }
 }
 
+namespace {
+
+std::mutex environmentMutex;
+std::optional<TransportEnvironment> environment;  // guarded by environmentMutex
+
+TransportEnvironment ReadTransportEnvironment() {
+  auto value = [](const char* name) -> std::string {
+    const char* text = std::getenv(name);
+    return text != nullptr ? text : "";
+  };
+  TransportEnvironment read;
+  read.vhidBus = value("PELKA_VHID_DIR");
+  if (read.vhidBus.empty()) {
+    std::string runtime = value("XDG_RUNTIME_DIR");
+    read.vhidBus = !runtime.empty() ? runtime + "/pelka-vhid"
+                                    : "/tmp/pelka-vhid-" + std::to_string(getuid());
+  }
+  read.transportFilter = value("PELKA_HID_TRANSPORTS");
+  return read;
+}
+
+}  // namespace
+
+TransportEnvironment CurrentTransportEnvironment() {
+  std::lock_guard<std::mutex> lock(environmentMutex);
+  if (!environment) environment = ReadTransportEnvironment();
+  return *environment;
+}
+
+void ReloadTransportEnvironment() {
+  TransportEnvironment read = ReadTransportEnvironment();
+  std::lock_guard<std::mutex> lock(environmentMutex);
+  environment = std::move(read);
+}
+
 std::vector<Transport*> ActiveTransports() {
   Transport* all[] = {HidrawTransport(), VhidTransport()};
-  const char* filter = std::getenv("PELKA_HID_TRANSPORTS");
+  const std::string filter = CurrentTransportEnvironment().transportFilter;
   std::vector<Transport*> active;
   for (Transport* transport : all) {
-    if (filter == nullptr || *filter == '\0') {
+    if (filter.empty()) {
       active.push_back(transport);
       continue;
     }

@@ -69,8 +69,24 @@ class Transport {
                                            int* error) = 0;
 };
 
-// The transports enumeration visits, in order. PELKA_HID_TRANSPORTS (comma-separated schemes, e.g.
-// "vhid") limits the list; unset means every transport.
+// What the transports take from the environment. It is read once, at the first use (the program
+// makes that at start-up, before any worker runs), so that workers never read the environment
+// while another thread may change it.
+struct TransportEnvironment {
+  // The vhid bus folder: $PELKA_VHID_DIR, else $XDG_RUNTIME_DIR/pelka-vhid, else
+  // /tmp/pelka-vhid-<uid>.
+  std::string vhidBus;
+  // $PELKA_HID_TRANSPORTS (comma-separated schemes, e.g. "vhid"); empty means every transport.
+  std::string transportFilter;
+};
+// A copy of the values read at start-up. Any thread.
+TransportEnvironment CurrentTransportEnvironment();
+// Reads the variables again. For start-up and for tests that set them per test; call it while no
+// HID worker runs.
+void ReloadTransportEnvironment();
+
+// The transports enumeration visits, in order. The transport filter (PELKA_HID_TRANSPORTS)
+// limits the list; unset means every transport.
 std::vector<Transport*> ActiveTransports();
 // The transport whose scheme starts the path, or nullptr.
 Transport* TransportForPath(std::string_view path);

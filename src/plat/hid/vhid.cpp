@@ -229,13 +229,7 @@ class Vhid : public Transport {
 
 }  // namespace
 
-std::string VhidBusDirectory() {
-  const char* own = std::getenv("PELKA_VHID_DIR");
-  if (own != nullptr && *own != '\0') return own;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && *runtime != '\0') return std::string(runtime) + "/pelka-vhid";
-  return "/tmp/pelka-vhid-" + std::to_string(getuid());
-}
+std::string VhidBusDirectory() { return CurrentTransportEnvironment().vhidBus; }
 
 bool IsVhidName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;

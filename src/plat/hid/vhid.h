@@ -2,7 +2,8 @@
 // Both sides (the host transport here and device programs such as the firmware simulator) use
 // these constants and the framing helpers.
 //
-// Bus folder: $PELKA_VHID_DIR, else $XDG_RUNTIME_DIR/pelka-vhid, else /tmp/pelka-vhid-<uid>.
+// Bus folder: $PELKA_VHID_DIR, else $XDG_RUNTIME_DIR/pelka-vhid, else /tmp/pelka-vhid-<uid>, as
+// read at start-up (see TransportEnvironment).
 // One interface = NAME.sock (listening) + NAME.json (identity, written after the socket listens).
 // Messages both ways: 4-byte little-endian length L, then L bytes: type byte + payload.
 #pragma once

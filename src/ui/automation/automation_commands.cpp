@@ -1,5 +1,10 @@
 #include "ui/automation/automation_commands.h"
 
+#include <algorithm>
+#include <cstdint>
+
+#include "plat/json_file.h"
+
 namespace ui::automation {
 
 const char* StatusName(Status status) {
@@ -32,20 +37,25 @@ Json::Value OutcomeAnswer(const Outcome& outcome) {
 
 namespace {
 
-bool IsInteger(const Json::Value& value) {
-  return value.isInt() || (value.isDouble() && value.asDouble() == static_cast<int>(value.asDouble()));
-}
-
-// Reads an integer field; false when present with another type or missing while required.
-bool ReadInt(const Json::Value& request, const char* key, bool required, int* out, Json::Value* error) {
+// Reads an integer field within [min, max]; false when present with another type, out of that
+// range, or missing while required.
+bool ReadInt(const Json::Value& request, const char* key, bool required, int* out, Json::Value* error,
+             int min = INT32_MIN, int max = INT32_MAX) {
   const Json::Value& value = request[key];
   if (value.isNull() && !required) return true;
-  if (!IsInteger(value)) {
-    *error = ErrorAnswer(Status::kBadRequest, std::string("\"") + key + "\" must be an integer");
-    return false;
+  int64_t number = 0;
+  switch (plat::JsonBoundedNumber(value, min, max, true, &number)) {
+    case plat::JsonNumber::kOk:
+      *out = static_cast<int>(number);
+      return true;
+    case plat::JsonNumber::kOutOfRange:
+      *error = ErrorAnswer(Status::kBadRequest, std::string("\"") + key + "\" must be from " +
+                                                    std::to_string(min) + " to " + std::to_string(max));
+      return false;
+    default:
+      *error = ErrorAnswer(Status::kBadRequest, std::string("\"") + key + "\" must be an integer");
+      return false;
   }
-  *out = value.asInt();
-  return true;
 }
 
 bool ReadString(const Json::Value& request, const char* key, bool required, std::string* out,
@@ -80,11 +90,20 @@ bool SameValue(const Json::Value& a, const Json::Value& b) {
 bool ReadControlRef(const Json::Value& request, ControlRef* ref, Json::Value* error) {
   if (!ReadString(request, "name", true, &ref->name, error)) return false;
   if (!ReadString(request, "window", false, &ref->window, error)) return false;
-  if (!ReadInt(request, "index", false, &ref->index, error)) return false;
-  if (ref->index < 0) {
-    *error = ErrorAnswer(Status::kBadRequest, "\"index\" must not be negative");
+  return ReadInt(request, "index", false, &ref->index, error, 0, INT32_MAX);
+}
+
+bool ReadWaitTimeout(const Json::Value& request, int64_t* timeoutMs, Json::Value* error) {
+  *timeoutMs = kDefaultWaitMs;
+  const Json::Value& value = request["timeout_ms"];
+  if (value.isNull()) return true;
+  int64_t number = 0;
+  if (plat::JsonBoundedNumber(value, 0, kLongestWaitRequestMs, false, &number) != plat::JsonNumber::kOk) {
+    *error = ErrorAnswer(Status::kBadRequest, "\"timeout_ms\" must be a number of milliseconds from 0 to " +
+                                                  std::to_string(kLongestWaitRequestMs));
     return false;
   }
+  *timeoutMs = std::min(number, kMaxWaitMs);
   return true;
 }
 

@@ -10,9 +10,11 @@
 
 namespace ui::automation {
 
-// Default of the "wait" command's "timeout_ms", and the longest one accepted.
+// Default of the "wait" command's "timeout_ms", and the longest wait: a longer time-out waits this
+// long. A request above kLongestWaitRequestMs (or not a finite number) is a bad request.
 constexpr int64_t kDefaultWaitMs = 5000;
 constexpr int64_t kMaxWaitMs = 10 * 60 * 1000;
+constexpr int64_t kLongestWaitRequestMs = INT32_MAX;
 
 // Runs every command but "wait" and "quit" (the server handles those two, since they span time
 // or end the program). Returns the answer object without "id".
@@ -25,6 +27,10 @@ Json::Value OutcomeAnswer(const Outcome& outcome);
 // The fields of a request naming a control; false (with an error answer) when "name" is missing
 // or a field has the wrong type.
 bool ReadControlRef(const Json::Value& request, ControlRef* ref, Json::Value* error);
+
+// The "wait" command's time-out in milliseconds (default kDefaultWaitMs, at most kMaxWaitMs);
+// false (with an error answer) when "timeout_ms" is not a number from 0 to kLongestWaitRequestMs.
+bool ReadWaitTimeout(const Json::Value& request, int64_t* timeoutMs, Json::Value* error);
 
 // One step of "wait": whether the control's attribute equals the wanted value now. Numbers are
 // compared by value whatever their JSON type. Fills *answer with an error answer when the

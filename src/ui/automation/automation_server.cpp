@@ -239,6 +239,9 @@ void AutomationServer::ServeClient(Client* client) {
       open = false;  // the client went away; the program goes on
     }
   }
+  // The client sees the end at once (a refused line, a failed write); the descriptor itself is
+  // closed when the finished client is reaped.
+  shutdown(client->fd, SHUT_RDWR);
   client->finished = true;
 }
 
@@ -307,13 +310,8 @@ Json::Value AutomationServer::Answer(const std::string& line, bool* quitAfter) {
 
 Json::Value AutomationServer::RunWait(const Json::Value& request) {
   int64_t timeoutMs = kDefaultWaitMs;
-  if (request.isMember("timeout_ms")) {
-    const Json::Value& value = request["timeout_ms"];
-    if (!value.isNumeric() || value.isBool() || value.asDouble() < 0) {
-      return ErrorAnswer(Status::kBadRequest, "\"timeout_ms\" must be a number of milliseconds");
-    }
-    timeoutMs = std::min<int64_t>(static_cast<int64_t>(value.asDouble()), kMaxWaitMs);
-  }
+  Json::Value error;
+  if (!ReadWaitTimeout(request, &timeoutMs, &error)) return error;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     auto result = std::make_shared<Json::Value>();
@@ -331,7 +329,7 @@ Json::Value AutomationServer::RunWait(const Json::Value& request) {
     if (error.rfind("bad-request", 0) == 0 || error.rfind("not-applicable", 0) == 0) return *result;
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) {
-      std::string detail = "\"" + request["attr"].asString() + "\" of \"" + request["name"].asString() + "\"";
+      std::string detail = "\"" + plat::JsonString(request["attr"]) + "\" of \"" + plat::JsonString(request["name"]) + "\"";
       detail += error.empty() ? " did not reach the value" : " (" + error + ")";
       return ErrorAnswer(Status::kTimeout, detail);
     }

@@ -6,6 +6,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <future>
@@ -14,6 +15,7 @@
 #include "device/hid_fake_hidraw.h"
 #include "device/hid_vhid_device.h"
 #include "plat/hid/transport.h"
+#include "support/thread_state.h"
 
 namespace plat::hid {
 namespace {
@@ -103,25 +105,34 @@ TEST_F(HidrawTest, ReadsEndOnTimeoutWakeAndVanish) {
   EXPECT_EQ(connection->Read(&report, 100, nullptr, 0), IoResult::kTimeout);
   EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
 
+  // Each wake goes to a read that is really blocked.
+  std::atomic<pid_t> readerThread{0};
+  auto blockedReader = [&] {
+    return testing_support::WaitFor([&] { return readerThread != 0; }) &&
+           testing_support::WaitUntilBlocked(readerThread);
+  };
   int wake = eventfd(0, EFD_CLOEXEC);
   auto reader = std::async(std::launch::async, [&] {
+    readerThread = gettid();
     std::vector<uint8_t> r;
     return connection->Read(&r, 0xFFFFFFFFu, &wake, 1);
   });
-  std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(blockedReader());
   uint64_t one = 1;
   ASSERT_EQ(write(wake, &one, sizeof one), 8);
-  ASSERT_EQ(reader.wait_for(1s), std::future_status::ready);
+  ASSERT_EQ(reader.wait_for(30s), std::future_status::ready);
   EXPECT_EQ(reader.get(), IoResult::kWoken);
   close(wake);
 
+  readerThread = 0;
   auto vanished = std::async(std::launch::async, [&] {
+    readerThread = gettid();
     std::vector<uint8_t> r;
     return connection->Read(&r, 0xFFFFFFFFu, nullptr, 0);
   });
-  std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(blockedReader());
   fake_.Vanish("/dev/hidraw1");
-  ASSERT_EQ(vanished.wait_for(1s), std::future_status::ready);
+  ASSERT_EQ(vanished.wait_for(30s), std::future_status::ready);
   EXPECT_EQ(vanished.get(), IoResult::kFailed);
   EXPECT_EQ(connection->Read(&report, 1000, nullptr, 0), IoResult::kFailed);
   const uint8_t command[] = {0x04, 0x01};

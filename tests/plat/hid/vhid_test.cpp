@@ -10,6 +10,7 @@
 
 #include "device/hid_vhid_device.h"
 #include "plat/hid/transport.h"
+#include "support/transport_env.h"
 
 namespace plat::hid {
 namespace {
@@ -105,19 +106,22 @@ TEST(VhidNamesTest, OnlyPlainNamesAreDevices) {
   }
 }
 
-TEST(VhidBusTest, FolderFollowsTheEnvironment) {
-  std::optional<std::string> savedOwn, savedRuntime;
-  if (const char* v = getenv("PELKA_VHID_DIR")) savedOwn = v;
-  if (const char* v = getenv("XDG_RUNTIME_DIR")) savedRuntime = v;
-  setenv("PELKA_VHID_DIR", "/tmp/own-bus", 1);
-  setenv("XDG_RUNTIME_DIR", "/run/user/42", 1);
-  EXPECT_EQ(VhidBusDirectory(), "/tmp/own-bus");
-  unsetenv("PELKA_VHID_DIR");
-  EXPECT_EQ(VhidBusDirectory(), "/run/user/42/pelka-vhid");
-  unsetenv("XDG_RUNTIME_DIR");
-  EXPECT_EQ(VhidBusDirectory(), "/tmp/pelka-vhid-" + std::to_string(getuid()));
-  if (savedOwn) setenv("PELKA_VHID_DIR", savedOwn->c_str(), 1);
-  if (savedRuntime) setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1);
+TEST(VhidBusTest, FolderFollowsTheEnvironmentReadOnce) {
+  using testing_support::ScopedTransportEnv;
+  {
+    ScopedTransportEnv own("PELKA_VHID_DIR", "/tmp/own-bus");
+    ScopedTransportEnv runtime("XDG_RUNTIME_DIR", "/run/user/42");
+    EXPECT_EQ(VhidBusDirectory(), "/tmp/own-bus");
+    // A change after start-up is not seen until the environment is read again.
+    setenv("PELKA_VHID_DIR", "/tmp/later-bus", 1);
+    EXPECT_EQ(VhidBusDirectory(), "/tmp/own-bus");
+    ReloadTransportEnvironment();
+    EXPECT_EQ(VhidBusDirectory(), "/tmp/later-bus");
+    ScopedTransportEnv noOwn("PELKA_VHID_DIR", nullptr);
+    EXPECT_EQ(VhidBusDirectory(), "/run/user/42/pelka-vhid");
+    ScopedTransportEnv noRuntime("XDG_RUNTIME_DIR", nullptr);
+    EXPECT_EQ(VhidBusDirectory(), "/tmp/pelka-vhid-" + std::to_string(getuid()));
+  }
 }
 
 TEST(HidPathTest, TokensAndSplitting) {
@@ -143,17 +147,20 @@ TEST(HidPathTest, TokensAndSplitting) {
 }
 
 TEST(HidTransportsTest, EnvironmentPicksTheTransports) {
-  std::optional<std::string> saved;
-  if (const char* v = getenv("PELKA_HID_TRANSPORTS")) saved = v;
-  unsetenv("PELKA_HID_TRANSPORTS");
-  EXPECT_EQ(ActiveTransports().size(), 2u);
-  setenv("PELKA_HID_TRANSPORTS", "vhid", 1);
-  ASSERT_EQ(ActiveTransports().size(), 1u);
-  EXPECT_STREQ(ActiveTransports()[0]->Scheme(), "vhid");
-  setenv("PELKA_HID_TRANSPORTS", "hidraw,vhid", 1);
-  EXPECT_EQ(ActiveTransports().size(), 2u);
-  if (saved) setenv("PELKA_HID_TRANSPORTS", saved->c_str(), 1);
-  else unsetenv("PELKA_HID_TRANSPORTS");
+  using testing_support::ScopedTransportEnv;
+  {
+    ScopedTransportEnv all("PELKA_HID_TRANSPORTS", nullptr);
+    EXPECT_EQ(ActiveTransports().size(), 2u);
+  }
+  {
+    ScopedTransportEnv onlyVhid("PELKA_HID_TRANSPORTS", "vhid");
+    ASSERT_EQ(ActiveTransports().size(), 1u);
+    EXPECT_STREQ(ActiveTransports()[0]->Scheme(), "vhid");
+  }
+  {
+    ScopedTransportEnv both("PELKA_HID_TRANSPORTS", "hidraw,vhid");
+    EXPECT_EQ(ActiveTransports().size(), 2u);
+  }
   EXPECT_EQ(TransportForPath("vhid:kb#vid_0001"), VhidTransport());
   EXPECT_EQ(TransportForPath("hidraw:/dev/hidraw0#vid_0001"), HidrawTransport());
   EXPECT_EQ(TransportForPath("usb:x#vid_0001"), nullptr);

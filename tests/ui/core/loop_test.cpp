@@ -3,6 +3,8 @@
 #include <atomic>
 #include <thread>
 
+#include "support/thread_state.h"
+#include "ui/thread_check.h"
 #include "ui_fixture.h"
 
 namespace ui_test {
@@ -140,18 +142,19 @@ TEST_F(LoopTest, SendToWindowBeingDestroyedOrAfterQuitReturns) {
   ui::WindowHandle hwnd = w->GetHWND();
   // A worker blocked in a send while the window is destroyed (its destroy handler waits for the
   // worker, as shut-down does) gets 0 instead of a deadlock.
-  std::atomic<bool> started{false};
+  std::atomic<pid_t> workerThread{0};
   ui::LResult result = -1;
   std::thread worker([&] {
-    started = true;
+    workerThread = gettid();
     result = ui::SendMessage(hwnd, ui::kWmUser + 5, 0, 0);
   });
   w->onMessage = [&](uint32_t message, ui::WParam, ui::LParam, bool*) {
     if (message == ui::kWmDestroy) worker.join();
     return ui::LResult{0};
   };
-  while (!started) std::this_thread::yield();
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // The destroy comes while the send really waits.
+  ASSERT_TRUE(testing_support::WaitFor([&] { return workerThread != 0; }));
+  ASSERT_TRUE(testing_support::WaitUntilBlocked(workerThread));
   w->DestroyWindow();
   EXPECT_EQ(result, 0);
   EXPECT_FALSE(ui::IsWindow(hwnd));
@@ -233,6 +236,41 @@ TEST_F(LoopTest, ModalLoopReturnsCloseCodeAndNests) {
   EXPECT_EQ(result, ui::kIdCancel);
   backend_.SetIdleHook(nullptr);
 }
+
+// The toolkit belongs to the thread that runs the loop. Debug builds stop a control built on
+// another thread while a loop is attached; a thread that attaches its own backend becomes the
+// window thread, and with no backend attached any thread may build controls.
+TEST(WindowThreadCheckTest, TheCheckFollowsTheThreadThatRunsTheLoop) {
+  EXPECT_TRUE(ui::MayTouchToolkit());
+  std::thread own([] {
+    ui::headless::HeadlessBackend backend;
+    EXPECT_TRUE(ui::MayTouchToolkit());
+    ui::CLabelUI label;
+    label.SetText("built on the thread that runs the loop");
+  });
+  own.join();
+  EXPECT_TRUE(ui::MayTouchToolkit()) << "no backend is attached any more";
+  {
+    ui::headless::HeadlessBackend backend;
+    std::atomic<bool> elsewhere{true};
+    std::thread other([&] { elsewhere = ui::MayTouchToolkit(); });
+    other.join();
+    EXPECT_FALSE(elsewhere.load());
+  }
+}
+
+#ifndef NDEBUG
+TEST(WindowThreadCheckDeathTest, AControlBuiltOffTheWindowThreadAborts) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        ui::headless::HeadlessBackend backend;
+        std::thread other([] { ui::CLabelUI label; });
+        other.join();
+      },
+      "toolkit used outside the window thread");
+}
+#endif
 
 }  // namespace
 }  // namespace ui_test

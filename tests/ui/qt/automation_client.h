@@ -19,6 +19,8 @@ class AutomationClient {
   bool SendLine(const std::string& line);
   // The next answer line, or empty after timeoutMs or when the server closed the stream.
   std::string ReadLine(int timeoutMs = 5000);
+  // True once a read found the stream closed by the server.
+  bool ClosedByServer() const { return closedByServer_; }
   // Sends the request and parses its answer (null on no answer).
   Json::Value Call(const Json::Value& request, int timeoutMs = 5000);
   Json::Value Call(const std::string& requestText, int timeoutMs = 5000);
@@ -27,6 +29,7 @@ class AutomationClient {
  private:
   int fd_ = -1;
   std::string buffer_;
+  bool closedByServer_ = false;
 };
 
 }  // namespace uitest

@@ -54,6 +54,7 @@ std::string AutomationClient::ReadLine(int timeoutMs) {
     if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
     char chunk[4096];
     ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
+    if (n == 0) closedByServer_ = true;
     if (n <= 0) return {};
     buffer_.append(chunk, static_cast<size_t>(n));
   }

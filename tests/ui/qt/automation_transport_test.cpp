@@ -16,9 +16,11 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <thread>
 
 #include "automation_client.h"
+#include "support/thread_state.h"
 #include "ui/automation/automation_server.h"
 #include "plat/json_file.h"
 #include "ui/qt/qt_loop.h"
@@ -34,6 +36,7 @@ class ScriptedTarget : public AutomationTarget {
   std::thread::id windowThread = std::this_thread::get_id();
   std::atomic<int> offThreadCalls{0};
   std::atomic<int> quits{0};
+  std::atomic<int> gets{0};
   int level = 0;
   std::string title = "hello";
 
@@ -55,6 +58,7 @@ class ScriptedTarget : public AutomationTarget {
     return {};
   }
   Outcome Get(const ControlRef& ref, Json::Value* state) override {
+    ++gets;
     Outcome found = Find(ref);
     if (!found.ok()) return found;
     (*state)["class"] = ref.name == "title" ? "Label" : "Slider";
@@ -98,6 +102,7 @@ class AutomationTransportTest : public ::testing::Test {
     ASSERT_TRUE(dir_.isValid());
     path_ = dir_.path().toStdString() + "/auto.sock";
     server_ = std::make_unique<AutomationServer>(&target_, [this](std::function<void()> task) {
+      ++posted_;
       return loop_.Post(std::move(task));
     });
     std::string error;
@@ -118,6 +123,7 @@ class AutomationTransportTest : public ::testing::Test {
   ui::qt::QtLoop loop_;
   ScriptedTarget target_;
   std::unique_ptr<AutomationServer> server_;
+  std::atomic<int> posted_{0};  // commands the server handed to the window thread
 };
 
 std::string Error(const Json::Value& answer) { return answer["error"].asString(); }
@@ -183,8 +189,7 @@ TEST_F(AutomationTransportTest, SeveralClientsAndADisconnectLeaveTheProgramRunni
       EXPECT_EQ(second.Call(R"({"op":"get","name":"level"})")["value"].asInt(), i);
     }
     // The leaver's thread ends on its own; new clients are still taken.
-    for (int i = 0; i < 200 && server_->ClientCount() != 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(server_->ClientCount(), 2u);
+    EXPECT_TRUE(testing_support::WaitFor([&] { return server_->ClientCount() == 2; }));
     AutomationClient third;
     ASSERT_TRUE(third.Connect(path_));
     EXPECT_TRUE(third.Call(R"({"op":"windows"})")["ok"].asBool());
@@ -196,8 +201,10 @@ TEST_F(AutomationTransportTest, WaitAnswersWhenTheValueComesOrTimesOut) {
     AutomationClient client, other;
     ASSERT_TRUE(client.Connect(path_));
     ASSERT_TRUE(other.Connect(path_));
+    const int getsBefore = target_.gets;
     ASSERT_TRUE(client.SendLine(R"({"op":"wait","name":"level","attr":"value","equals":42,"id":1})"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    // The wait has looked once and found another value.
+    ASSERT_TRUE(testing_support::WaitFor([&] { return target_.gets > getsBefore; }));
     // Another client changes the value while the first one waits: commands still run.
     EXPECT_TRUE(other.Call(R"({"op":"setvalue","name":"level","value":42})")["ok"].asBool());
     Json::Value met = plat::ParseJson(client.ReadLine());
@@ -223,10 +230,52 @@ TEST_F(AutomationTransportTest, AnOverlongLineIsRefusedAndOnlyThatClientIsDroppe
     const std::string huge(AutomationServer::kMaxLineBytes + 4096, 'x');
     flooder.SendLine(huge);
     EXPECT_TRUE(StartsWith(Error(plat::ParseJson(flooder.ReadLine())), "bad-request"));
-    EXPECT_EQ(flooder.ReadLine(500), "");  // disconnected
+    EXPECT_EQ(flooder.ReadLine(), "");
+    EXPECT_TRUE(flooder.ClosedByServer());
     EXPECT_TRUE(StartsWith(Error(other.Call(R"({"op":"get","name":"title","index":-1})")), "bad-request"));
     EXPECT_TRUE(StartsWith(Error(other.Call(R"({"op":"wait","name":"title","attr":"text","equals":"x","timeout_ms":"soon"})")), "bad-request"));
     EXPECT_EQ(other.Call(R"({"op":"get","name":"title"})")["text"].asString(), "hello");
+  });
+}
+
+// Numbers from a client are range-checked before any conversion: out of range is a bad request.
+TEST_F(AutomationTransportTest, NumbersOutOfRangeAreBadRequests) {
+  struct Case {
+    const char* request;
+    const char* answer;  // "ok", or how the error starts
+  };
+  const Case cases[] = {
+      {R"({"op":"get","name":"title","index":3000000000})", "bad-request"},
+      {R"({"op":"get","name":"title","index":18446744073709551615})", "bad-request"},
+      {R"({"op":"get","name":"title","index":1e300})", "bad-request"},
+      {R"({"op":"get","name":"title","index":-1})", "bad-request"},
+      {R"({"op":"get","name":"title","index":1.5})", "bad-request"},
+      {R"({"op":"get","name":"title","index":true})", "bad-request"},
+      {R"({"op":"get","name":"title","index":0.0})", "ok"},
+      {R"({"op":"get","name":"title","index":2147483647})", "no-control"},
+      {R"({"op":"setvalue","name":"level","value":-2147483649})", "bad-request"},
+      {R"({"op":"setvalue","name":"level","value":-2147483648})", "ok"},
+      {R"({"op":"select","name":"level","item":1e19})", "bad-request"},
+      {R"({"op":"key","scancode":-9223372036854775809,"down":true})", "bad-request"},
+      {R"({"op":"wait","name":"title","attr":"text","equals":"hello","timeout_ms":1e300})", "bad-request"},
+      {R"({"op":"wait","name":"title","attr":"text","equals":"hello","timeout_ms":1e400})", "bad-request"},
+      {R"({"op":"wait","name":"title","attr":"text","equals":"hello","timeout_ms":-1})", "bad-request"},
+      {R"({"op":"wait","name":"title","attr":"text","equals":"hello","timeout_ms":2147483648})", "bad-request"},
+      {R"({"op":"wait","name":"title","attr":"text","equals":"hello","timeout_ms":2147483647})", "ok"},
+      {R"({"op":"wait","name":"title","attr":"text","equals":"hello","timeout_ms":0.5})", "ok"},
+  };
+  Drive([&] {
+    AutomationClient client;
+    ASSERT_TRUE(client.Connect(path_));
+    for (const Case& c : cases) {
+      Json::Value answer = client.Call(c.request);
+      if (std::string(c.answer) == "ok") {
+        EXPECT_TRUE(answer["ok"].asBool()) << c.request << " -> " << Error(answer);
+      } else {
+        EXPECT_TRUE(StartsWith(Error(answer), c.answer)) << c.request << " -> " << Error(answer);
+      }
+    }
+    EXPECT_EQ(client.Call(R"({"op":"get","name":"level"})")["value"].asInt(), INT32_MIN);
   });
 }
 
@@ -237,7 +286,7 @@ TEST_F(AutomationTransportTest, QuitAnswersFirstThenClosesOnTheWindowThread) {
     Json::Value answer = client.Call(R"({"op":"quit","id":"q"})");
     EXPECT_TRUE(answer["ok"].asBool());
     EXPECT_EQ(answer["id"].asString(), "q");
-    for (int i = 0; i < 200 && target_.quits == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(testing_support::WaitFor([&] { return target_.quits > 0; }));
   });
   EXPECT_EQ(target_.quits, 1);
   EXPECT_EQ(target_.offThreadCalls, 0);
@@ -248,12 +297,13 @@ TEST_F(AutomationTransportTest, StopWakesClientsInLongWaitsAndRemovesTheSocket) 
   ASSERT_TRUE(client.Connect(path_));
   // The loop is not running: this wait's first check stays queued until Stop wakes it.
   ASSERT_TRUE(client.SendLine(R"({"op":"wait","name":"level","attr":"value","equals":9,"timeout_ms":60000})"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  const auto start = std::chrono::steady_clock::now();
-  server_->Stop();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  ASSERT_TRUE(testing_support::WaitFor([&] { return posted_ > 0; }));
+  // Stop returns long before the wait's own minute is up (the bound only catches a hang).
+  auto stopped = std::async(std::launch::async, [&] { server_->Stop(); });
+  ASSERT_EQ(stopped.wait_for(std::chrono::seconds(30)), std::future_status::ready);
   EXPECT_FALSE(QFile::exists(QString::fromStdString(path_)));
-  EXPECT_EQ(client.ReadLine(500), "");
+  EXPECT_EQ(client.ReadLine(), "");
+  EXPECT_TRUE(client.ClosedByServer());
   loop_.ProcessPending();  // the stale check runs and touches nothing
   EXPECT_EQ(target_.offThreadCalls, 0);
 }

@@ -41,19 +41,23 @@ TEST(QtLoopTest, TimersRepeatUntilKilledAndQuitFromAnotherThreadEndsNestedLoops)
   QtLoop loop;
   int ticks = 0;
   int timer = 0;
-  std::atomic<bool> killed{false};
+  // A timer of the same period armed right after the kill: by its third tick the killed one
+  // would have ticked again.
+  std::atomic<int> witnessTicks{0};
+  int witness = 0;
   timer = loop.SetTimer(5, [&] {
     if (++ticks == 3) {
       EXPECT_TRUE(loop.KillTimer(timer));  // killed from inside its own tick
-      killed = true;
+      witness = loop.SetTimer(5, [&] {
+        if (++witnessTicks == 3) loop.KillTimer(witness);
+      });
     }
   });
   int nestedResult = 0;
   std::thread quitter;
   loop.Post([&] {
     quitter = std::thread([&] {
-      while (!killed) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));  // no further tick may come
+      while (witnessTicks < 3) std::this_thread::sleep_for(std::chrono::milliseconds(2));
       loop.Quit(3);
     });
     nestedResult = loop.RunNested(1);
