@@ -46,6 +46,7 @@ bool CommandTable::Dispatch(CMainWnd* wnd, ui::TNotifyUI& msg,
 MainCommands::MainCommands() {
   AddKeyAssignCommands(table_);
   AddLightingCommands(table_);
+  AddMacroCommands(table_);
 }
 
 bool MainCommands::OnNotify(CMainWnd& wnd, ui::TNotifyUI& msg,
@@ -55,7 +56,10 @@ bool MainCommands::OnNotify(CMainWnd& wnd, ui::TNotifyUI& msg,
 
 bool MainCommands::OnMessage(CMainWnd& wnd, uint32_t message, ui::WParam wParam,
                              ui::LParam lParam, ui::LResult* result) {
-  if (!OnCapturedKeyMessage(wnd, message, wParam, lParam)) return false;
+  if (!OnCapturedKeyMessage(wnd, message, wParam, lParam) &&
+      !OnMacroCaptureMessage(wnd, message, wParam, lParam)) {
+    return false;
+  }
   if (result != nullptr) *result = 0;
   return true;
 }
@@ -65,6 +69,10 @@ void MainCommands::OnKeyEditorButtons(CMainWnd& wnd, bool enableButtons) {
 }
 
 void MainCommands::OnInit(CMainWnd& wnd) { InitKeyEditors(wnd); }
+
+bool MainCommands::OnMenuCommand(CMainWnd& wnd, const std::string& name) {
+  return OnMacroMenuCommand(wnd, name);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Shared operations

@@ -15,6 +15,9 @@
 namespace devices {
 class CTarvolenUSBDevice;
 }
+namespace editors {
+class CMacroControlUI;
+}
 
 namespace app {
 
@@ -61,9 +64,16 @@ class MainCommands : public IMainWindowPart {
                  ui::LResult* result) override;
   void OnKeyEditorButtons(CMainWnd& wnd, bool enableButtons) override;
   void OnInit(CMainWnd& wnd) override;
+  // The macro row menu's items, and macro recording (macro_commands.cpp).
+  bool OnMenuCommand(CMainWnd& wnd, const std::string& name) override;
+  void OnMacroRecordingStart(CMainWnd& wnd, int timingOption) override;
+  void OnMacroRecordingStop(CMainWnd& wnd) override;
+  void OnMacroRecordingStore(CMainWnd& wnd) override;
 
  private:
   CommandTable table_;
+  // The macro editor of the recording that runs (nullptr: none).
+  editors::CMacroControlUI* recordingPanel_ = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -83,6 +93,13 @@ bool UploadMacrosWithReport(CMainWnd& wnd, devices::CTarvolenUSBDevice* device);
 // The command groups.
 void AddKeyAssignCommands(CommandTable& table);
 void AddLightingCommands(CommandTable& table);
+void AddMacroCommands(CommandTable& table);
+
+// The macro editor's side of input capture and of the row menu: a captured key or mouse button
+// of a macro-recording message (true when `message` is one), and the row menu's items (true
+// when `name` is one).
+bool OnMacroCaptureMessage(CMainWnd& wnd, uint32_t message, ui::WParam wParam, ui::LParam lParam);
+bool OnMacroMenuCommand(CMainWnd& wnd, const std::string& name);
 
 // The key assignment editor's side of input capture: a captured key (the capture's single-key
 // message; true when `message` is that message), the editor's buttons as capture switching sets

@@ -15,8 +15,8 @@ void InstallMainWindowParts(CMainWnd& wnd) {
   // One line per subsystem as it joins the program. Until then its notifications and messages
   // reach no handler.
   shell::InstallMessageBox();
-  // The command table serves the named commands, the key assignment editor's controls, the key
-  // it captures and the lighting commands.
+  // The command table serves the named commands, the key assignment and macro editors' controls,
+  // the macro row menu, what the capture delivers to both editors, and the lighting commands.
   auto commands = std::make_shared<MainCommands>();
   wnd.SetPart(MainPart::kCommands, commands);
   wnd.SetPart(MainPart::kKeyAssign, commands);
@@ -26,6 +26,7 @@ void InstallMainWindowParts(CMainWnd& wnd) {
   wnd.SetPart(MainPart::kAuxWindows, std::make_shared<AuxWindowsPart>());
   wnd.SetPart(MainPart::kHeadset, std::make_shared<HeadsetPart>());
   wnd.SetPart(MainPart::kAudioLighting, std::make_shared<AudioLightingPart>());
+  wnd.SetPart(MainPart::kMacro, commands);
 }
 
 }  // namespace app

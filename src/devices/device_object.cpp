@@ -179,6 +179,8 @@ void CTarvolenUSBDevice::InitPage() {
   // The editor panels of the page, through their links.
   keyPanel_ = FindPagePanel<IKeyAssignPanel>(this);
   if (keyPanel_) keyPanel_->InitPanel(PageDeviceType(), mainWindow_);
+  macroPanel_ = FindPagePanel<IMacroPanel>(this);
+  if (macroPanel_ && !deviceKindName_.empty()) macroPanel_->InitMacroPanel(UserDataFolder());
   if (!lightPanel_) lightPanel_ = FindPagePanel<ILightControlPanel>(this);
   if (layoutPath_.empty()) {
     keyCount_ = 0;

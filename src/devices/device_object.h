@@ -52,6 +52,7 @@ class CSelectPanelUI;
 class CMpDevicePowerUI;
 class ILightControlPanel;
 class IKeyAssignPanel;
+class IMacroPanel;
 
 // Key indices the key-effect buffer covers, and the positions of its ring.
 inline constexpr int kKeyEffectCount = lighting::kKeyEffectCount;
@@ -304,6 +305,8 @@ class CTarvolenUSBDevice : public ui::CHorizontalLayoutUI,
   ILightControlPanel* GetLightPanel() const { return lightPanel_; }
   // The page's key assignment editor (found by InitPage), or nullptr.
   IKeyAssignPanel* GetKeyPanel() const { return keyPanel_; }
+  // The page's macro editor (found by InitPage), or nullptr.
+  IMacroPanel* GetMacroPanel() const { return macroPanel_; }
   CSelectPanelUI* GetSelectPanel() const { return selectPanel_; }
   int32_t GetHostLighting() const { return hostLighting_.load(); }
   int32_t GetWindowActive() const { return windowActive_.load(); }
@@ -411,6 +414,7 @@ class CTarvolenUSBDevice : public ui::CHorizontalLayoutUI,
   // --- links to other UI objects
   ILightControlPanel* lightPanel_ = nullptr;
   IKeyAssignPanel* keyPanel_ = nullptr;
+  IMacroPanel* macroPanel_ = nullptr;
   ui::CControlUI* profilePanel_ = nullptr;  // bound by the device classes
   CSelectPanelUI* selectPanel_ = nullptr;   // the page's key picture, found by InitPage
   ui::CControlUI* selectorTab_ = nullptr;

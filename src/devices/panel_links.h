@@ -29,6 +29,15 @@ class IKeyAssignPanel {
   virtual void HidePanel() = 0;
 };
 
+// The macro editor of a keyboard or mouse page.
+class IMacroPanel {
+ public:
+  virtual ~IMacroPanel() = default;
+  // Page initialisation: the macro library lives in `libraryFolder` (the device's user data
+  // folder); the panel shows its macros.
+  virtual void InitMacroPanel(const std::string& libraryFolder) = 0;
+};
+
 // The first control of `root`'s subtree (root included) that implements T, or nullptr.
 template <typename T>
 T* FindPagePanel(ui::CControlUI* root) {

@@ -1,6 +1,7 @@
 #include "editors/editor_controls.h"
 
 #include "editors/key_set_control.h"
+#include "editors/macro_control.h"
 #include "ui/control_factory.h"
 
 namespace editors {
@@ -8,6 +9,8 @@ namespace editors {
 void RegisterEditorControls(ui::CControlFactory& factory) {
   factory.RegistControl("CKeySetControlUI", CreateKeySetControl);
   factory.RegistControl("KeySetControl", CreateKeySetControl);
+  factory.RegistControl("CMacroControlUI", CreateMacroControl);
+  factory.RegistControl("MacroControl", CreateMacroControl);
 }
 
 }  // namespace editors

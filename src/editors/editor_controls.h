@@ -1,5 +1,5 @@
 // The editor panels' control classes: registration with the toolkit's control factory under the
-// names the layouts use ("KeySetControl", and "CKeySetControlUI").
+// names the layouts use ("KeySetControl", "MacroControl", and their "C...UI" class names).
 #pragma once
 
 namespace ui {
