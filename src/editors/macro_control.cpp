@@ -541,6 +541,8 @@ void CMacroControlUI::KeyEvent(MacroPlacement placement, uint32_t message, uint3
 
 bool CMacroControlUI::InsideStopButton(ui::Point screen) const {
   if (stopBtn_ == nullptr || GetManager() == nullptr || GetManager()->GetWindow() == nullptr) return false;
+  // The button was shown when the recording started; it is where the user sees it.
+  if (GetManager()->IsUpdateNeeded()) GetManager()->UpdateLayout();
   const ui::Rect client = GetManager()->GetWindow()->GetWindowRect();
   const ui::Rect button = stopBtn_->GetPos();
   const ui::Point local{screen.x - client.left, screen.y - client.top};
