@@ -217,7 +217,7 @@ CMacroControlUI::~CMacroControlUI() {
   if (GetManager() != nullptr) GetManager()->KillTimers(this);
 }
 
-std::string_view CMacroControlUI::GetClass() const { return "MacroControl"; }
+std::string_view CMacroControlUI::GetClass() const { return "MacroControlUI"; }
 
 ui::CControlUI* CMacroControlUI::Find(const char* name) const {
   return GetManager() != nullptr ? GetManager()->FindSubControlByName(const_cast<CMacroControlUI*>(this), name)

@@ -46,6 +46,11 @@ ui::CControlUI* CreateSkinControl(std::string_view className) {
     ui::CDialogBuilder builder;
     return builder.Create("XML/CustomControlXML/KeySetControl.xml", &callback);
   }
+  if (ui::EqualsNoCase(className, "MacroSetControlUI")) {
+    SkinCallback callback;
+    ui::CDialogBuilder builder;
+    return builder.Create("XML/CustomControlXML/MacroControl.xml", &callback);
+  }
   if (ui::EqualsNoCase(className, "DeviceOption")) return new shell::CDeviceOptionUI();
   if (ui::EqualsNoCase(className, "Menu")) return new ui::CVerticalLayoutUI();  // the menu window's body
   return nullptr;
@@ -253,7 +258,7 @@ TEST_F(SkinTest, KeyboardAndMousePagesCarryTheirSettingsControls) {
   std::unique_ptr<ui::CControlUI> keyboard(Build("XML/DeviceXml/keyboarddevice.xml", &manager));
   ASSERT_TRUE(keyboard);
   ExpectBindings(keyboard.get(), "keyboarddevice.xml", {
-      {"MacroControlItem", "HorizontalLayout"}, {"KeySetControlItem", "KeySetControlUI"},
+      {"MacroControlItem", "MacroControlUI"}, {"KeySetControlItem", "KeySetControlUI"},
       {"polling_rate_option_0", "Option"}, {"polling_rate_option_3", "Option"}, {"winlockflag_option", "CheckBox"},
       {"wflag_option", "CheckBox"}, {"6flag_option", "CheckBox"}, {"repeat_rate_slider", "Slider"},
       {"repeat_delay_check_0", "Option"}, {"repeat_delay_check_3", "Option"}, {"repeat_delay_time_label1", "Label"},
@@ -275,6 +280,21 @@ TEST_F(SkinTest, KeyboardAndMousePagesCarryTheirSettingsControls) {
       {"keyset_media_combo", "Combo"}, {"keyset_system_combo", "Combo"}, {"keyset_macro_combo", "Combo"},
       {"keyset_macro_over_combo", "Combo"}, {"keyset_macro_cycle_layout", "HorizontalLayout"},
       {"keyset_macro_cycle_edit", "Edit"}, {"keyset_gunkey_combo", "Combo"}, {"keyset_combokey_combo", "Combo"}});
+  // The macro editor's controls, built from its own layout into the page.
+  ExpectBindings(keyboard.get(), "MacroControl.xml", {
+      {"macro_name_tab", "VerticalLayout"}, {"macro_name_list", "List"}, {"macro_action_list", "List"},
+      {"macro_action_layout", "VerticalLayout"}, {"mouse_move_layout", "VerticalLayout"},
+      {"macro_btn_name_add", "Button"}, {"macro_btn_name_sub", "Button"}, {"macro_btn_name_edit", "Button"},
+      {"macro_btn_import", "Button"}, {"macro_btn_export", "Button"}, {"macro_edit_macroname", "Edit"},
+      {"macro_btn_starredio", "Button"}, {"macro_btn_stopredio", "Button"}, {"macro_check_time", "CheckBox"},
+      {"macro_fixed_time_edit", "Edit"}, {"macro_tab_macroaction_edit", "HorizontalLayout"},
+      {"macro_tab_macrodelay_edit", "HorizontalLayout"}, {"macro_btn_up", "Button"}, {"macro_btn_down", "Button"},
+      {"macro_btn_uptop", "Button"}, {"macro_btn_downbottom", "Button"}, {"macro_btn_delete", "Button"},
+      {"macro_btn_deleteall", "Button"}, {"macro_btn_save", "Button"}, {"macro_btn_cancel", "Button"},
+      {"mouse_x_left_edit", "Edit"}, {"mouse_x_right_edit", "Edit"}, {"mouse_y_up_edit", "Edit"},
+      {"mouse_y_down_edit", "Edit"}, {"macro_inset_moveleftkey_btn", "Button"},
+      {"macro_inset_moverightkey_btn", "Button"}, {"macro_inset_moveupkey_btn", "Button"},
+      {"macro_inset_movedownkey_btn", "Button"}});
   // One page per category, the category's number as each item's user data.
   auto* categories = static_cast<ui::CContainerUI*>(Named(keyboard.get(), "keyset_function_combo"));
   ASSERT_EQ(categories->GetCount(), 11);
@@ -290,7 +310,7 @@ TEST_F(SkinTest, KeyboardAndMousePagesCarryTheirSettingsControls) {
   ASSERT_TRUE(mouse);
   ExpectBindings(mouse.get(), "mousedevice.xml", {
       {"mouse_device_seting_layout", "TarvolenMouseDevice"}, {"logo", "DeviceKeyButton"},
-      {"MacroControlItem", "HorizontalLayout"}, {"KeySetControlItem", "KeySetControlUI"},
+      {"MacroControlItem", "MacroControlUI"}, {"KeySetControlItem", "KeySetControlUI"},
       {"ShootControlItem", "HorizontalLayout"}, {"device_tishi_info", "Label"},
       {"pointer_speed_slider", "Slider"}, {"pointer_precision_check", "CheckBox"}, {"scrolls_page_check", "CheckBox"},
       {"scroll_speed_slider", "Slider"}, {"double_click_slider", "Slider"}, {"windowdeviceset_1", "Button"},

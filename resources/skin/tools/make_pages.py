@@ -843,12 +843,12 @@ def macro_control():
     ], height=26, childpadding=6)
     moves = "<HorizontalLayout %s>\n%s\n</HorizontalLayout>" % (
         attrs(name="macro_tab_macroaction_edit", height=26, childpadding=4),
-        "\n".join([small_button("macro_btn_uptop", "macro_top_text", 58),
-                    small_button("macro_btn_up", "macro_up_text", 58),
-                    small_button("macro_btn_down", "macro_down_text", 58),
-                    small_button("macro_btn_downbottom", "macro_bottom_text", 58),
-                    small_button("macro_btn_delete", "macro_delete_text", 58),
-                    small_button("macro_btn_deleteall", "macro_delete_all_text", 66)]))
+        "\n".join([small_button("macro_btn_uptop", "macro_top_text", 54),
+                    small_button("macro_btn_up", "macro_up_text", 54),
+                    small_button("macro_btn_down", "macro_down_text", 54),
+                    small_button("macro_btn_downbottom", "macro_bottom_text", 54),
+                    small_button("macro_btn_delete", "macro_delete_text", 54),
+                    small_button("macro_btn_deleteall", "macro_delete_all_text", 60)]))
     move_pair = lambda edit_name, btn, text: [edit(edit_name, 52, text="10", numberonly="true", maxchar=3),
                                               small_button(btn, text, 96)]
     pointer = "<VerticalLayout %s>\n%s\n</VerticalLayout>" % (
