@@ -45,6 +45,16 @@ MouseTranslation MouseMessageOfButton(int button, bool down) {
   }
 }
 
+// The X button number of a toolkit mouse button (the numbers the desktop capture reports).
+int XButtonOf(ui::MouseInput::Button button) {
+  switch (button) {
+    case ui::MouseInput::Button::kLeft: return 1;
+    case ui::MouseInput::Button::kMiddle: return 2;
+    case ui::MouseInput::Button::kRight: return 3;
+    default: return 0;
+  }
+}
+
 }  // namespace
 
 bool IsSingleKeyMode(int32_t mode) {
@@ -110,8 +120,9 @@ int CDeviceHook::InstallHooks(int32_t mode, ui::WindowHandle window, bool ownKey
     }
     mouseOn_ = started && request.rawButtons;
     if (singleKey && ownKeyboardHook) StartInWindowCapture(false);
-  } else if (ownKeyboardHook) {
-    StartInWindowCapture(true);
+  } else {
+    if (ownKeyboardHook) StartInWindowCapture(true);
+    if (libraryHook && mouseMessage != 0) StartInWindowMouseCapture(session);
   }
   session_ = std::move(session);
   window_ = window;
@@ -134,12 +145,31 @@ void CDeviceHook::StartInWindowCapture(bool deliverKeys) {
   });
 }
 
+void CDeviceHook::StartInWindowMouseCapture(const std::shared_ptr<Session>& session) {
+  std::weak_ptr<Session> weak = session;
+  ui::SetMouseCaptureObserver([weak](const ui::MouseInput& input, ui::Point screen) {
+    std::shared_ptr<Session> live = weak.lock();
+    if (!live) return;
+    const bool down = input.kind == ui::MouseInput::Kind::kDown ||
+                      input.kind == ui::MouseInput::Kind::kDblClick;
+    if (!down && input.kind != ui::MouseInput::Kind::kUp) return;
+    const MouseTranslation mouse = MouseMessageOfButton(XButtonOf(input.button), down);
+    if (mouse.message == 0) return;
+    MouseHookEvent record;
+    record.x = screen.x;
+    record.y = screen.y;
+    PostToWindow(live, live->mouseMessage, mouse.message, record);
+  });
+  mouseOn_ = true;
+}
+
 int CDeviceHook::RemoveHooks() {
   const int removed = keyboardOn_ ? 1 : 0;
   if (session_) session_->live = false;
   session_.reset();
   x_.Stop();
   ui::SetKeyCaptureSink({});
+  ui::SetMouseCaptureObserver({});
   keyboardOn_ = false;
   mouseOn_ = false;
   return removed;

@@ -6,8 +6,9 @@
 //   reaches us and no other window; Caps, Num and Scroll Lock still change the lock state;
 // - the own keyboard hook of a macro mode (4, 8, 16, 32, 1024) observes keys through XInput2 raw
 //   events, and the library hook observes mouse buttons the same way.
-// Elsewhere (no X server, or windows that are not X windows) keys are captured inside our own
-// windows only (ui/key_capture.h); CapturesDesktop() says which.
+// Elsewhere (no X server, or windows that are not X windows) keys are captured, and the left,
+// right and middle buttons observed, inside our own windows only (ui/key_capture.h);
+// CapturesDesktop() says which.
 //
 // Captured events reach the window thread as posted tasks; each is handed to the window with
 // SendMessage there, lParam pointing at a KeyHookEvent or MouseHookEvent valid during the call.
@@ -61,6 +62,7 @@ class CDeviceHook {
 
   void DeliverKey(int evdev, int scanCode, bool extended, bool down);
   void StartInWindowCapture(bool deliverKeys);
+  void StartInWindowMouseCapture(const std::shared_ptr<Session>& session);
 
   const bool desktop_;
   HookMessages messages_;

@@ -10,7 +10,20 @@ KeyCaptureSink& Sink() {
   return sink;
 }
 
+MouseCaptureObserver& Observer() {
+  static MouseCaptureObserver observer;
+  return observer;
+}
+
 }  // namespace
+
+void SetMouseCaptureObserver(MouseCaptureObserver observer) { Observer() = std::move(observer); }
+
+void ObserveMouseForCapture(const MouseInput& input, Point screen) {
+  if (!Observer()) return;
+  MouseCaptureObserver observer = Observer();  // the observer may end capture while it runs
+  observer(input, screen);
+}
 
 void SetKeyCaptureSink(KeyCaptureSink sink) { Sink() = std::move(sink); }
 

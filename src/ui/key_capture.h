@@ -18,4 +18,12 @@ bool KeyCaptureActive();
 // Called by the windows for every key input: true when capture took it.
 bool OfferKeyToCapture(const KeyInput& input);
 
+// Mouse buttons inside our own windows, for macro recording where they cannot be observed
+// desktop-wide: while an observer is set it sees every mouse input of the program's windows
+// (with the pointer's screen position) before the window handles it; the input is not taken.
+using MouseCaptureObserver = std::function<void(const MouseInput& input, Point screen)>;
+void SetMouseCaptureObserver(MouseCaptureObserver observer);
+// Called by the windows for every mouse input.
+void ObserveMouseForCapture(const MouseInput& input, Point screen);
+
 }  // namespace ui

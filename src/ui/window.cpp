@@ -314,7 +314,11 @@ LResult WindowImplBase::HandleMessage(uint32_t message, WParam wParam, LParam lP
 
 void WindowImplBase::OnNativePaint(IRender& render, const Rect& dirty) { m_pm.Paint(render, dirty); }
 void WindowImplBase::OnNativeResize(Size clientSize) { m_pm.SetClientSize(clientSize); }
-void WindowImplBase::OnNativeMouse(const MouseInput& input) { m_pm.HandleMouse(input); }
+void WindowImplBase::OnNativeMouse(const MouseInput& input) {
+  const Rect client = GetWindowRect();
+  ObserveMouseForCapture(input, Point{client.left + input.pt.x, client.top + input.pt.y});
+  m_pm.HandleMouse(input);
+}
 void WindowImplBase::OnNativeKey(const KeyInput& input) {
   if (OfferKeyToCapture(input)) return;
   m_pm.HandleKey(input);

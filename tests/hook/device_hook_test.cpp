@@ -248,5 +248,41 @@ TEST_F(CaptureTest, InWindowCaptureTakesOurKeysAndDropsEventsOfEndedCapture) {
   EXPECT_FALSE(ui::OfferKeyToCapture(rightCtrl));
 }
 
+// Without an X server, macro recording sees the left, right and middle buttons pressed in our
+// own windows, where they were pressed on the screen; other capture modes see no buttons.
+TEST_F(CaptureTest, InWindowMacroCaptureObservesMouseButtons) {
+  CDeviceHook hook(false);
+  auto press = [](ui::MouseInput::Kind kind, ui::MouseInput::Button button) {
+    ui::MouseInput input;
+    input.kind = kind;
+    input.button = button;
+    ui::ObserveMouseForCapture(input, ui::Point{120, 45});
+  };
+  ASSERT_EQ(hook.InstallHooks(CAPTURE_SINGLEKEY, window_.GetHWND(), true, true), 1);
+  EXPECT_FALSE(hook.MouseCaptureOn());
+  press(ui::MouseInput::Kind::kDown, ui::MouseInput::Button::kLeft);
+
+  ASSERT_EQ(hook.InstallHooks(CAPTURE_KBMACRO, window_.GetHWND(), true, true), 1);
+  EXPECT_TRUE(hook.MouseCaptureOn());
+  press(ui::MouseInput::Kind::kDown, ui::MouseInput::Button::kRight);
+  press(ui::MouseInput::Kind::kMove, ui::MouseInput::Button::kNone);
+  press(ui::MouseInput::Kind::kUp, ui::MouseInput::Button::kMiddle);
+  ASSERT_TRUE(PumpUntil([&] { return window_.received.size() >= 2; }));
+  ASSERT_EQ(window_.received.size(), 2u);
+  EXPECT_EQ(window_.received[0].message, messages_.keyMsMacro);
+  EXPECT_EQ(window_.received[0].wParam, kWmRButtonDown);
+  EXPECT_EQ(window_.received[0].mouse.x, 120);
+  EXPECT_EQ(window_.received[0].mouse.y, 45);
+  EXPECT_EQ(window_.received[1].wParam, kWmMButtonUp);
+
+  // Queued when capture ends: dropped; afterwards nothing is observed.
+  press(ui::MouseInput::Kind::kDown, ui::MouseInput::Button::kLeft);
+  hook.RemoveHooks();
+  press(ui::MouseInput::Kind::kDown, ui::MouseInput::Button::kLeft);
+  backend_.RunPending();
+  EXPECT_EQ(window_.received.size(), 2u);
+  EXPECT_FALSE(hook.MouseCaptureOn());
+}
+
 }  // namespace
 }  // namespace hook
