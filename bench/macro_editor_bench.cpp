@@ -1,7 +1,8 @@
 // The end of a long macro recording: from the stop of a 4000-event recording to the rows shown.
 // Measured on the macro editor built from its real layout (headless backend, Qt offscreen
-// renderer): the recording stops, the macro file is written, the list is laid out, and (in the
-// painted case) the panel is painted once, the PNG written as the picture's proof.
+// renderer): the recording stops, the macro file is written (with its fsync), the list is laid
+// out, and in the painted case the panel is painted once into an image through the Qt renderer,
+// with fonts and pictures cached as a shown window has them.
 //
 //   build/release/bin/macro_editor_bench
 #include <benchmark/benchmark.h>
@@ -10,6 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+
+#include <QImage>
+#include <QPainter>
 #include <string>
 
 #include "data/macro_store.h"
@@ -17,7 +21,10 @@
 #include "editors/macro_control.h"
 #include "plat/paths.h"
 #include "ui/headless/headless_backend.h"
+#include "ui/qt/qt_fonts.h"
+#include "ui/qt/qt_image_cache.h"
 #include "ui/qt/qt_offscreen_renderer.h"
+#include "ui/qt/qt_render.h"
 #include "ui/ui.h"
 
 namespace {
@@ -84,7 +91,19 @@ void StopToRows(benchmark::State& state) {
   const bool paint = state.range(0) != 0;
   if (paint) setenv("QT_QPA_PLATFORM", "offscreen", 0);
   Bench bench;
-  const std::string picture = bench.folder + "/rows.png";
+  ui::qt::FontTable fonts;
+  fonts.SetResolver([&bench](int id) {
+    const ui::FontSpec* spec = bench.backend.FontById(id);
+    return spec ? *spec : ui::FontSpec{};
+  });
+  ui::qt::ImageCache images;
+  QImage image(968, 450, QImage::Format_ARGB32_Premultiplied);
+  auto paintOnce = [&] {
+    QPainter painter(&image);
+    ui::qt::QtRender render(painter, 96, fonts, images);
+    bench.window->OnNativePaint(render, {0, 0, 968, 450});
+  };
+  paintOnce();  // pictures and fonts loaded, as on a window already shown
   for (auto _ : state) {
     state.PauseTiming();
     bench.Record();
@@ -93,7 +112,7 @@ void StopToRows(benchmark::State& state) {
     bench.panel->StopRecording();
     bench.panel->SaveMacro();
     bench.window->PaintManager().UpdateLayout();
-    if (paint) bench.backend.RenderToPng(bench.window->GetNativeId(), picture);
+    if (paint) paintOnce();
   }
   state.counters["rows"] = bench.panel->RowCount();
 }
