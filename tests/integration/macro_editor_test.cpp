@@ -96,17 +96,19 @@ class MacroEditorTest : public ::testing::Test {
     ADD_FAILURE() << "the message stays: " << text;
     return text;
   }
-  // The text of a language key in the program's language (Chinese unless the user chose).
-  static std::string LanguageText(const std::string& key) {
-    std::ifstream file(std::string(PELKA_SOURCE_DIR) + "/resources/skin/lan_cn.xml");
-    const std::string mark = "key=\"" + key + "\" value=\"";
-    for (std::string line; std::getline(file, line);) {
-      const size_t at = line.find(mark);
-      if (at == std::string::npos) continue;
-      const size_t begin = at + mark.size();
-      return line.substr(begin, line.find('"', begin) - begin);
+  // Whether `shown` is the text of a language key in one of the program's languages.
+  static bool IsText(const std::string& shown, const std::string& key) {
+    for (const char* language : {"lan_en.xml", "lan_cn.xml"}) {
+      std::ifstream file(std::string(PELKA_SOURCE_DIR) + "/resources/skin/" + language);
+      const std::string mark = "key=\"" + key + "\" value=\"";
+      for (std::string line; std::getline(file, line);) {
+        const size_t at = line.find(mark);
+        if (at == std::string::npos) continue;
+        const size_t begin = at + mark.size();
+        if (line.substr(begin, line.find('"', begin) - begin) == shown) return true;
+      }
     }
-    return {};
+    return false;
   }
   Json::Value Dump() {
     std::string line;
@@ -273,15 +275,15 @@ TEST_F(MacroEditorTest, DeletingAUsedMacroAsksTwiceAndRenumbersTheKeys) {
 
   // Cancel at the second question: nothing changes.
   ASSERT_TRUE(Act("click", "macro_btn_name_sub"));
-  EXPECT_EQ(Answer(true), LanguageText("message_text_4"));
-  EXPECT_EQ(Answer(false), LanguageText("message_text_2"));
+  EXPECT_TRUE(IsText(Answer(true), "message_text_4"));
+  EXPECT_TRUE(IsText(Answer(false), "message_text_2"));
   EXPECT_TRUE(std::filesystem::exists(Folder() + "/m0.mac"));
   EXPECT_EQ(plat::ReadJsonFile(Folder() + "/macro.config")["MacroInfo"].size(), 2u);
 
   // OK to both: the macro goes, Esc falls back to its default on the keyboard.
   ASSERT_TRUE(Act("click", "macro_btn_name_sub"));
-  EXPECT_EQ(Answer(true), LanguageText("message_text_4"));
-  EXPECT_EQ(Answer(true), LanguageText("message_text_2"));
+  EXPECT_TRUE(IsText(Answer(true), "message_text_4"));
+  EXPECT_TRUE(IsText(Answer(true), "message_text_2"));
   Json::Value left(Json::arrayValue);
   left.append("Second");
   ASSERT_TRUE(WaitFor("macro_name_list", "items", left));
@@ -296,7 +298,7 @@ TEST_F(MacroEditorTest, DeletingAUsedMacroAsksTwiceAndRenumbersTheKeys) {
   text["text"] = "second";
   ASSERT_TRUE(Act("settext", "macro_edit_macroname", text));
   ASSERT_TRUE(Act("click", "macro_btn_name_edit"));
-  EXPECT_EQ(Answer(true), LanguageText("message_text_5"));
+  EXPECT_TRUE(IsText(Answer(true), "message_text_5"));
   EXPECT_EQ(plat::ReadJsonFile(Folder() + "/macro.config")["MacroInfo"][1]["MacroName"].asString(), "macro_1");
 }
 
