@@ -456,9 +456,26 @@ std::set<std::string> LanguageKeys(const std::string& file) {
 
 std::vector<std::string> SkinLayoutFiles() {
   std::vector<std::string> files = {"main.xml", "menu.xml", "XML/CustomControlXML/DeviceOption.xml",
-                                    "XML/CustomControlXML/MpDevicePower.xml"};
+                                    "XML/CustomControlXML/MpDevicePower.xml", "XML/CustomControlXML/MacroControl.xml",
+                                    "XML/Menus/macro_action_menu.xml"};
   for (const Page& page : kPages) files.push_back(page.file);
   return files;
+}
+
+// The macro row menu offers every command the macro editor takes from it.
+TEST_F(SkinTest, MacroRowMenuHoldsEveryCommand) {
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_file((kSkin + "XML/Menus/macro_action_menu.xml").c_str()));
+  std::set<std::string> items;
+  for (pugi::xpath_node item : doc.select_nodes("//MenuElement")) items.insert(item.node().attribute("name").value());
+  std::set<std::string> commands = {"redio_previous_record_time", "redio_previous_constant_time",
+                                    "redio_previous_ignore_time", "redio_later_record_time",
+                                    "redio_later_constant_time",  "redio_later_ignore_time",
+                                    "macro_action_edit"};
+  for (const char* button : {"left_", "middle_", "right_", "forward_", "back_"}) {
+    for (const char* what : {"down", "up", "click"}) commands.insert(std::string(button) + what);
+  }
+  for (const std::string& command : commands) EXPECT_TRUE(items.count(command)) << command;
 }
 
 TEST_F(SkinTest, EveryTextKeyIsTranslatedAndEveryPictureHasBothScales) {
