@@ -615,7 +615,8 @@ EQ_BAND_MIN, EQ_BAND_MAX = -20, 20
 EQ_BAND_LABELS = ["31", "62", "125", "250", "500", "1K", "2K", "4K", "8K", "16K"]
 
 
-def combo(name, width, **extra):
+def eq_name_combo(name, width, **extra):
+    """The headset's curve-name drop list: filled at run time, no rows of its own."""
     return "<Combo %s />" % attrs(
         name=name, width=width, height=28, font=8, textcolor=TEXT,
         textpadding="8,0,24,0", itemfont=8, itemtextcolor=TEXT, itemselectedtextcolor=ACCENT,
@@ -646,7 +647,7 @@ def headset_voice_panel():
     preset_rows = [row(presets[i:i + 5], height=22, childpadding=4) for i in range(0, 13, 5)]
     custom = "<HorizontalLayout %s>\n%s\n</HorizontalLayout>" % (
         attrs(name="custom_eq_option_layout", height=28, childpadding=8, enabled="false"), "\n".join([
-            combo("custom_eq_name_combo", 160),
+            eq_name_combo("custom_eq_name_combo", 160),
             edit("custom_eq_name_edit", 160, maxchar=32),
             button("hs_EQ_btn_save", "hs_eq_save_text", 80, kind="primary", height=28),
             button("hs_EQ_btn_delete", "hs_eq_delete_text", 80, height=28),
