@@ -57,11 +57,13 @@ constexpr DeviceOptionEntry kOptions[kOptionRowCount] = {
     {kTabLayout, kHeaderTab, kPowerTab, "HD", 3, 0x0C76, 0x1630, kTypeHeadset, 0},
 };
 
+// The mousepad and the headset report a power status (battery, charging, the phone on the pad)
+// that their power panels show: their power-display flag is set so that it is read and shown.
 constexpr DevicePageEntry kPages[kOptionRowCount] = {
     {15, 11, 1, -1, "XML\\DeviceXml\\mousedevice.xml", "vorna_light"},
     {170, 170, 0, -1, "XML\\DeviceXml\\keyboarddevice.xml", "vorna_light"},
-    {15, 0, 0, -1, "XML\\DeviceXml\\mousepaddevice.xml", "vorna_light"},
-    {13, 0, 0, -1, "XML\\DeviceXml\\zu6533device.xml", "vorna_light"},
+    {15, 0, 1, -1, "XML\\DeviceXml\\mousepaddevice.xml", "vorna_light"},
+    {13, 0, 1, -1, "XML\\DeviceXml\\zu6533device.xml", "vorna_light"},
 };
 
 // The four values an interface path names, and the probed usage, compared with a row.

@@ -3,17 +3,14 @@
 #include "devices/headset_device.h"
 
 #include "data/data_paths.h"
-#include "data/profile_list.h"
 #include "devices/device_key_button.h"
 #include "devices/device_power_panel.h"
 #include "devices/headset_panels.h"
-#include "plat/file_util.h"
 #include "ui/message_loop.h"
 
 namespace devices {
 
 namespace {
-constexpr char kDefaultLightPrefix[] = "vorna_light";
 constexpr char kVoicePanel[] = "Voice6533ControlItem";
 constexpr char kMagicPanel[] = "MagicControlItem";
 }  // namespace
@@ -64,19 +61,13 @@ void CTarvolenZU6533Device::OnConnected() {
 }
 
 void CTarvolenZU6533Device::OnDeviceResync() {
-  int32_t profile = activeProfile_;
-  ReadDeviceSettings(&profile);
-  if (GetMainWindow() != ui::kNullWindow) {
-    ui::SendMessage(GetMainWindow(), kMsgDeviceResync, static_cast<ui::WParam>(profile), 0);
-  }
+  if (modes_.codes.empty()) LoadNameLists();
+  ResyncPadSettings(*this, mirror_, modes_, &activeProfile_);
 }
 
 int32_t CTarvolenZU6533Device::ReadDeviceSettings(int32_t* activeProfile) {
-  CommandChannel().SetSyncLighting(false);
   if (modes_.codes.empty()) LoadNameLists();
-  int32_t profile = activeProfile_;
-  const int32_t result = mirror_.Read(CommandChannel(), modes_, &profile);
-  if (result == device::kResultOk) activeProfile_ = profile;
+  const int32_t result = ReadPadSettings(*this, mirror_, modes_, &activeProfile_);
   if (activeProfile) *activeProfile = activeProfile_;
   return result;
 }
@@ -126,22 +117,7 @@ bool CTarvolenZU6533Device::SendLedFrame(const HeadsetLedFrame& frame) {
 // Profile
 
 void CTarvolenZU6533Device::LoadProfileFiles() {
-  const std::string folder = UserDataFolder();
-  profile_.SetDefaultFilePath(DefaultDataPath());
-  data::ProfileList list(folder, DefaultDataPath(), device::kTypeHeadset);
-  list.LoadList();
-  const std::string path = list.PathOf(list.Selected());
-  if (!path.empty()) {
-    profileName_ = list.UuidOf(list.Selected());
-    profile_.SetProfileFilePath(path);
-    profile_.LoadDeviceObject(path);
-  }
-  const std::string prefix = GetLightPrefix().empty() ? kDefaultLightPrefix : GetLightPrefix();
-  if (plat::IsPlainFileName(prefix + ".config")) {
-    const std::string lightPath = folder + prefix + ".config";
-    profile_.SetLightConfigPath(lightPath);
-    profile_.LoadLightConfig(lightPath);
-  }
+  LoadPadProfileFiles(*this, profile_, device::kTypeHeadset, &profileName_);
 }
 
 void CTarvolenZU6533Device::LoadNameLists() {

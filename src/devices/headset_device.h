@@ -67,8 +67,6 @@ extern const std::array<std::array<int, data::kEqBandCount>, 12> EqPresetTable;
 // Language keys of the tooltip on the disabled audio controls.
 inline constexpr char kAudioLibraryMissingTip[] = "headset_audio_library_missing_tip";
 inline constexpr char kAudioNoEndpointTip[] = "headset_audio_no_endpoint_tip";
-// Main-window message after a resync: wParam = the active profile.
-inline constexpr uint32_t kMsgDeviceResync = 0xD00;
 // SaveCustomEq results.
 inline constexpr int32_t kSaveCurveRefused = -1;
 inline constexpr int32_t kSaveCurveDuplicate = 0;
@@ -103,8 +101,8 @@ class CTarvolenZU6533Device : public CTarvolenUSBDevice {
   void ReadAudioState();
   // Profile reload, audio state, page refresh.
   void OnConnected() override;
-  // Reads the settings record, then sends kMsgDeviceResync with the active profile to the main
-  // window.
+  // Reads the settings record and, when that succeeded, sends kMsgDeviceResync with the active
+  // profile to the main window.
   void OnDeviceResync() override;
   // The active profile and its record into the mirror (see PadSettingsMirror::Read).
   int32_t ReadDeviceSettings(int32_t* activeProfile);

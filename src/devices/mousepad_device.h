@@ -1,30 +1,80 @@
-// CTarvolenMousePadDevice: the lit mousepad's device object and page. This class carries the
-// base behaviour and owns the mousepad's profile model; its settings record, power status and
-// effects are added on top of it.
+// CTarvolenMousePadDevice: the lit mousepad with its phone-charging pad. It has no keys: its page
+// shows the lighting (the edge LEDs painted from the preview, the frames streamed to the pad by
+// cable with the base frame step) and, through the power panel, the battery, the charging state
+// and the phone lying on the charger. Its lighting settings live in the 21-byte settings record
+// it shares with the headset (pad_settings.h).
+//
+// Threads: everything here runs on the window thread; the preview loop only fills the LED state.
 #pragma once
 
+#include <string>
+
+#include "data/light_data.h"
 #include "data/profile_data.h"
+#include "device/device_channel.h"
 #include "devices/device_object.h"
+#include "devices/pad_settings.h"
 
 namespace devices {
 
 class CTarvolenMousePadDevice : public CTarvolenUSBDevice {
  public:
+  using InfoBlock = std::array<uint8_t, device::kInfoBlockSize>;
+
   CTarvolenMousePadDevice();
   ~CTarvolenMousePadDevice() override;
   // "TarvolenMousePadDevice".
   std::string_view GetClass() const override;
 
+  // Binds the page, registers it as a notifier and loads the profile, so the page works before
+  // the connection sequence runs.
   void InitPage() override;
   void SetKindOrdinal(int32_t ordinal) override;
   void SetEffectParams(uint32_t w1, uint32_t w2, uint32_t w3, uint32_t w4) override;
-  // The profile's light settings, per-LED entries and custom effect into the live state.
+  // The profile's light settings, per-LED entries and custom effect into the live state, and the
+  // light settings into the settings record's mirror.
   int32_t ApplyLighting() override;
 
+  // ---------------------------------------------------------------------------------------
+  // Device operations.
+  // The connection-time read of the information block (start, read, finish). The block is kept
+  // only when the read succeeded.
+  int32_t ReadDeviceInfo();
+  // Information block, profile reload, page refresh, lighting preview. The settings record is
+  // not read here.
+  void OnConnected() override;
+  // The settings record and, when that succeeded, kMsgDeviceResync with the active profile to
+  // the main window.
+  void OnDeviceResync() override;
+  // The active profile and its record into the mirror (see PadSettingsMirror::Read).
+  int32_t ReadDeviceSettings(int32_t* activeProfile);
+  // Writes the mirror's record for `profile`; the other arguments are not used. Returns 1.
+  int32_t WriteDeviceSettings(int32_t profile, int32_t value, int32_t flag, int32_t screenWidth,
+                              int32_t screenHeight) override;
+  // Reads the power status and shows it (ReadPadPowerStatus).
+  void ReadPowerStatus() override;
+
+  // ---------------------------------------------------------------------------------------
+  // Profile and page.
+  int32_t LoadProfile() override;
+  void LoadProfileFiles() override;
+  void LoadNameLists() override;
+  void SaveProfileData() override;
+  std::string GetProfileName() const override { return profileName_; }
+
   data::CBasicProfiledata& Profile() { return profile_; }
+  PadSettingsRecord Mirror() const { return mirror_.Mirror(); }
+  PadSettingsRecord Backup() const { return mirror_.Backup(); }
+  int32_t ActiveProfile() const { return activeProfile_; }
+  const InfoBlock& DeviceInfo() const { return info_; }
 
  private:
   data::CBasicProfiledata profile_;
+  data::ModeList modes_;
+  PadSettingsMirror mirror_;
+  int32_t activeProfile_ = 0;
+  std::string profileName_;
+  InfoBlock info_{};
 };
 
 }  // namespace devices

@@ -78,15 +78,18 @@ PadSettingsRecord PadSettingsMirror::Backup() const {
 
 }  // namespace devices
 
+#include "data/profile_list.h"
 #include "devices/device_object.h"
 #include "devices/device_power_panel.h"
 #include "devices/keyboard_protocol.h"
+#include "plat/file_util.h"
 #include "ui/message_loop.h"
 
 namespace devices {
 
 namespace {
 constexpr uint8_t kMaxBatteryLevel = 100;
+constexpr char kDefaultLightPrefix[] = "vorna_light";
 }  // namespace
 
 void ReadPadPowerStatus(CTarvolenUSBDevice& device) {
@@ -103,6 +106,46 @@ void ReadPadPowerStatus(CTarvolenUSBDevice& device) {
   if (CMpDevicePowerUI* panel = device.GetPowerPanel()) panel->ShowStatus(status.data(), status.size());
   if (device.GetMainWindow() != ui::kNullWindow) {
     ui::SendMessage(device.GetMainWindow(), kMsgPowerStatus, status[power_status::kMainWindowValue], 0);
+  }
+}
+
+int32_t ReadPadSettings(CTarvolenUSBDevice& device, PadSettingsMirror& mirror,
+                        const data::ModeList& modes, int32_t* activeProfile) {
+  device.SetSyncLighting(false);
+  int32_t profile = 0;
+  const int32_t result = mirror.Read(device.CommandChannel(), modes, &profile);
+  if (result == device::kResultOk && activeProfile) *activeProfile = profile;
+  return result;
+}
+
+void ResyncPadSettings(CTarvolenUSBDevice& device, PadSettingsMirror& mirror,
+                       const data::ModeList& modes, int32_t* activeProfile) {
+  // A failed read has nothing new to report: the page keeps showing what it shows.
+  if (ReadPadSettings(device, mirror, modes, activeProfile) != device::kResultOk) return;
+  if (device.GetMainWindow() != ui::kNullWindow) {
+    ui::SendMessage(device.GetMainWindow(), kMsgDeviceResync,
+                    static_cast<ui::WParam>(activeProfile ? *activeProfile : 0), 0);
+  }
+}
+
+void LoadPadProfileFiles(CTarvolenUSBDevice& device, data::CBasicProfiledata& profile,
+                         int deviceType, std::string* profileName) {
+  const std::string folder = device.UserDataFolder();
+  profile.SetDefaultFilePath(device.DefaultDataPath());
+  data::ProfileList list(folder, device.DefaultDataPath(), deviceType);
+  list.LoadList();
+  const std::string path = list.PathOf(list.Selected());
+  if (!path.empty()) {
+    if (profileName) *profileName = list.UuidOf(list.Selected());
+    profile.SetProfileFilePath(path);
+    profile.LoadDeviceObject(path);
+  }
+  const std::string prefix =
+      device.GetLightPrefix().empty() ? kDefaultLightPrefix : device.GetLightPrefix();
+  if (plat::IsPlainFileName(prefix + ".config")) {
+    const std::string lightPath = folder + prefix + ".config";
+    profile.SetLightConfigPath(lightPath);
+    profile.LoadLightConfig(lightPath);
   }
 }
 

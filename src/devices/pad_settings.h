@@ -1,5 +1,6 @@
-// The 21-byte settings record the mousepad and the headset share, and the device object's mirror
-// of it with its backup copy.
+// The 21-byte settings record the mousepad and the headset share, the device object's mirror of
+// it with its backup copy, and the steps both devices run alike around it (settings read, resync,
+// power status, profile files).
 //
 // Byte layout (offsets in pad_record): 0 active profile, 1 lighting mode (a mode position in the
 // mirror, the mode's code on the wire), 2 brightness, 3 speed (0..4 in the mirror, 4 - speed on
@@ -12,12 +13,19 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 #include "data/light_data.h"
+#include "data/profile_data.h"
 #include "data/profile_records.h"
 #include "device/device_channel.h"
 
 namespace devices {
+
+class CTarvolenUSBDevice;
+
+// Main-window message after a resync: wParam = the active profile.
+inline constexpr uint32_t kMsgDeviceResync = 0xD00;
 
 namespace pad_record {
 constexpr size_t kSize = 21;
@@ -66,16 +74,24 @@ class PadSettingsMirror {
   PadSettingsRecord backup_{};
 };
 
-}  // namespace devices
-
-namespace devices {
-
-class CTarvolenUSBDevice;
-
 // The mousepad's and the headset's power status read (command 0x1A, 6 bytes at offset 0): on
 // success byte 3 says whether the channel works through the receiver, the page's power panel
 // shows the bytes and the main window gets message 0xD01 with byte 4. A failed read, or a reply
 // with a battery level above 100, changes nothing.
 void ReadPadPowerStatus(CTarvolenUSBDevice& device);
+
+// The settings read of both devices: clears the synchronised-lighting flag, then
+// PadSettingsMirror::Read. *activeProfile is replaced only when the read succeeded.
+int32_t ReadPadSettings(CTarvolenUSBDevice& device, PadSettingsMirror& mirror,
+                        const data::ModeList& modes, int32_t* activeProfile);
+// The resync the device asked for: ReadPadSettings and, when it succeeded, kMsgDeviceResync with
+// the active profile to the main window when there is one. A failed read sends nothing.
+void ResyncPadSettings(CTarvolenUSBDevice& device, PadSettingsMirror& mirror,
+                       const data::ModeList& modes, int32_t* activeProfile);
+// Points the profile model at the selected profile of the device's list (made from the default
+// file when there is none) and at the user's lighting file (light prefix + ".config",
+// "vorna_light" without a prefix), and loads both. *profileName gets the profile's UUID.
+void LoadPadProfileFiles(CTarvolenUSBDevice& device, data::CBasicProfiledata& profile,
+                         int deviceType, std::string* profileName);
 
 }  // namespace devices

@@ -64,8 +64,9 @@ TEST(DeviceCatalogueTest, OptionAndPageRowsAreAsSpecified) {
   const Expected rows[kOptionRowCount] = {
       {"mouse", 1, 0, 0, 2, 15, 11, 1, "XML\\DeviceXml\\mousedevice.xml"},
       {"keyboard", 0, 0x320F, 0x5055, 1, 170, 170, 0, "XML\\DeviceXml\\keyboarddevice.xml"},
-      {"MousePad", 2, 0, 0, 3, 15, 0, 0, "XML\\DeviceXml\\mousepaddevice.xml"},
-      {"HD", 3, 0x0C76, 0x1630, 7, 13, 0, 0, "XML\\DeviceXml\\zu6533device.xml"},
+      // The mousepad and the headset show their power status: their flag is set.
+      {"MousePad", 2, 0, 0, 3, 15, 0, 1, "XML\\DeviceXml\\mousepaddevice.xml"},
+      {"HD", 3, 0x0C76, 0x1630, 7, 13, 0, 1, "XML\\DeviceXml\\zu6533device.xml"},
   };
   for (int i = 0; i < kOptionRowCount; ++i) {
     SCOPED_TRACE(i);

@@ -74,6 +74,18 @@ inline double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Opens the channel's cable or receiver interface on a path and sets it up as the device
+// manager does.
+inline bool OpenSimChannel(device::DeviceChannel& channel, const std::string& path, int linkMode) {
+  device::HidInterface& hid = linkMode == device::kLinkReceiver ? channel.ReceiverInterface()
+                                                                : channel.CableInterface();
+  std::lock_guard<std::recursive_mutex> io(channel.IoLock());
+  if (!hid.OpenInterface(path, true, true, true, false)) return false;
+  channel.SetOpen(true);
+  if (linkMode != 0) channel.SetLinkMode(linkMode);
+  return true;
+}
+
 // A keyboard, a headset, a mouse and a keyboard receiver, all plugged.
 class SimBusTest : public ::testing::Test {
  protected:
@@ -89,17 +101,9 @@ class SimBusTest : public ::testing::Test {
   }
   void TearDown() override { simulator_->Stop(); }
 
-  // Opens the channel's cable or receiver interface on a path and sets it up as the device
-  // manager does.
   static bool OpenChannel(device::DeviceChannel& channel, const std::string& path,
                           int linkMode) {
-    device::HidInterface& hid = linkMode == device::kLinkReceiver ? channel.ReceiverInterface()
-                                                                  : channel.CableInterface();
-    std::lock_guard<std::recursive_mutex> io(channel.IoLock());
-    if (!hid.OpenInterface(path, true, true, true, false)) return false;
-    channel.SetOpen(true);
-    if (linkMode != 0) channel.SetLinkMode(linkMode);
-    return true;
+    return OpenSimChannel(channel, path, linkMode);
   }
 
   sim::DeviceMemory Memory(const std::string& name) {
