@@ -69,6 +69,21 @@ def cpu_ticks(pid):
     return int(fields[11]) + int(fields[12])  # utime + stime
 
 
+def thread_ticks(pid):
+    """CPU ticks per thread name."""
+    out = {}
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/stat") as stat:
+                text = stat.read()
+        except OSError:
+            continue
+        name = text[text.index("(") + 1:text.rindex(")")]
+        fields = text.rsplit(")", 1)[1].split()
+        out[f"{name}/{tid}"] = int(fields[11]) + int(fields[12])
+    return out
+
+
 def main():
     work = tempfile.mkdtemp(prefix="pelka-hs-bench-")
     for sub in ("run", "bus", "data", "config"):
@@ -128,14 +143,19 @@ def main():
 
         def measure(what):
             time.sleep(2.0)
+            threads0 = thread_ticks(prog.pid)
             reports0, ticks0, t0 = dump()["reports_received"], cpu_ticks(prog.pid), time.monotonic()
             time.sleep(seconds)
             reports1, ticks1, t1 = dump()["reports_received"], cpu_ticks(prog.pid), time.monotonic()
+            threads1 = thread_ticks(prog.pid)
             span = t1 - t0
             reports = reports1 - reports0
             print(f"{what}: {100.0 * (ticks1 - ticks0) / hz / span:.2f}% of one core "
                   f"({ticks1 - ticks0} ticks in {span:.1f} s); {reports} LED reports = "
                   f"{reports / 12 / span:.1f} changed frames/s")
+            busy = {name: threads1[name] - threads0.get(name, 0) for name in threads1}
+            print("  by thread (ticks): " + ", ".join(
+                f"{name} {ticks}" for name, ticks in sorted(busy.items(), key=lambda x: -x[1]) if ticks))
 
         measure("window shown, wave lighting ")
         assert auto.call({"op": "click", "name": "closebtn"}).get("ok")

@@ -293,6 +293,10 @@ void CDeviceOptionUI::OnFrameTick() {
       next = kFrameTickReceiverMs;
     } else if (ui::LoopNow() - lastChangeMs_ > kFrameIdleAfterMs) {
       next = kFrameIdleTickMs;
+    } else if (!device_->PageShown()) {
+      // Off screen the preview changes the frame at most every kOffScreenFrameMs: ticking
+      // faster would find nothing new.
+      next = devices::kOffScreenFrameMs;
     }
     StartTimer(kTimerFrameTick, next);
   }
