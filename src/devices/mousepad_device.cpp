@@ -1,9 +1,17 @@
 #include "devices/mousepad_device.h"
 
+#include <algorithm>
+
 #include "data/data_paths.h"
+#include "ui/message_loop.h"
 #include "plat/json_write_queue.h"
 
 namespace devices {
+
+namespace {
+// Record keys of the pad's coalesced settings writes: one per profile slot.
+constexpr device::RecordKey kSettingsRecordKey = 0x0601;
+}  // namespace
 
 CTarvolenMousePadDevice::CTarvolenMousePadDevice() {
   BindProfileData(&profile_);
@@ -44,43 +52,78 @@ int32_t CTarvolenMousePadDevice::ApplyLighting() {
 // ---------------------------------------------------------------------------------------------
 // Connection, resync, power
 
-int32_t CTarvolenMousePadDevice::ReadDeviceInfo() {
-  device::DeviceChannel& channel = CommandChannel();
-  if (!channel.IsOpen()) return device::kResultNoReply;
-  InfoBlock info{};
-  channel.CmdBegin();
-  const int32_t result = channel.CmdReadInfo(info.data());
-  channel.CmdEnd();
-  if (result == device::kResultOk) info_ = info;
-  return result;
+void CTarvolenMousePadDevice::ReadDeviceInfo(std::function<void(int32_t)> done) {
+  struct InfoRead {
+    device::CmdResult result;
+    InfoBlock info{};
+  };
+  RunOnDevice<InfoRead>(
+      [](device::DeviceChannel& channel) {
+        InfoRead out;
+        if (!channel.IsOpen()) return out;
+        channel.CmdBegin();
+        out.result = channel.CmdReadInfo(out.info.data());
+        channel.CmdEnd();
+        return out;
+      },
+      [this, done = std::move(done)](InfoRead read) {
+        if (read.result.Ok()) info_ = read.info;
+        if (done) done(read.result.code);
+      },
+      {device::kNoRecord, /*longOperation=*/true, /*reportFailure=*/false});
 }
 
 void CTarvolenMousePadDevice::OnConnected() {
-  ReadDeviceInfo();
-  LoadProfile();
-  RefreshPage();
-  StartPreview();
+  // The profile is taken once the information block is read, so the pad sees the same order
+  // of commands as before.
+  ReadDeviceInfo([this](int32_t) {
+    LoadProfile();
+    RefreshPage();
+    StartPreview();
+  });
 }
 
 void CTarvolenMousePadDevice::OnDeviceResync() {
-  if (modes_.codes.empty()) LoadNameLists();
-  ResyncPadSettings(*this, mirror_, modes_, &activeProfile_);
+  ReadDeviceSettings([this](int32_t result, int32_t profile) {
+    // A failed read has nothing new to report: the page keeps showing what it shows.
+    if (result != device::kResultOk || GetMainWindow() == ui::kNullWindow) return;
+    ui::SendMessage(GetMainWindow(), kMsgDeviceResync, static_cast<ui::WParam>(profile), 0);
+  });
 }
 
-int32_t CTarvolenMousePadDevice::ReadDeviceSettings(int32_t* activeProfile) {
+void CTarvolenMousePadDevice::ReadDeviceSettings(std::function<void(int32_t, int32_t)> done) {
+  SetSyncLighting(false);
   if (modes_.codes.empty()) LoadNameLists();
-  const int32_t result = ReadPadSettings(*this, mirror_, modes_, &activeProfile_);
-  if (activeProfile) *activeProfile = activeProfile_;
-  return result;
+  mirror_.SaveBackup();
+  RunOnDevice<PadSettingsRead>(
+      ReadPadRecordFrom,
+      [this, done = std::move(done)](PadSettingsRead read) {
+        const int32_t result = mirror_.Take(read, modes_, &activeProfile_);
+        if (done) done(result, activeProfile_);
+      },
+      {device::kNoRecord, /*longOperation=*/true, /*reportFailure=*/false});
 }
 
 int32_t CTarvolenMousePadDevice::WriteDeviceSettings(int32_t profile, int32_t, int32_t, int32_t,
                                                      int32_t) {
   if (modes_.codes.empty()) LoadNameLists();
-  return mirror_.Write(CommandChannel(), modes_, profile);
+  const PadSettingsRecord record = mirror_.WireRecord(modes_);
+  const int32_t slot = std::clamp(profile, 0, static_cast<int32_t>(pad_record::kMaxProfile));
+  // Edits faster than the pad takes them coalesce: the last record is the one that lands.
+  RunOnDevice<device::CmdResult>(
+      [record, slot](device::DeviceChannel& channel) {
+        return WritePadRecordTo(channel, record, slot);
+      },
+      {}, {kSettingsRecordKey + static_cast<device::RecordKey>(slot), /*longOperation=*/false,
+           /*reportFailure=*/true});
+  return 1;
 }
 
-void CTarvolenMousePadDevice::ReadPowerStatus() { ReadPadPowerStatus(*this); }
+void CTarvolenMousePadDevice::ReadPowerStatus() {
+  if (!CommandChannel().IsOpen()) return;
+  RunOnDevice<PadPowerRead>(ReadPadPowerFrom,
+                            [this](PadPowerRead read) { ShowPadPowerStatus(*this, read); });
+}
 
 // ---------------------------------------------------------------------------------------------
 // Profile

@@ -4,9 +4,12 @@
 // and the phone lying on the charger. Its lighting settings live in the 21-byte settings record
 // it shares with the headset (pad_settings.h).
 //
-// Threads: everything here runs on the window thread; the preview loop only fills the LED state.
+// Threads: the page's side runs on the window thread; every exchange with the pad runs on the
+// device's I/O worker and its result comes back to the window thread (RunOnDevice). The preview
+// loop only fills the LED state.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "data/light_data.h"
@@ -38,20 +41,23 @@ class CTarvolenMousePadDevice : public CTarvolenUSBDevice {
   // ---------------------------------------------------------------------------------------
   // Device operations.
   // The connection-time read of the information block (start, read, finish). The block is kept
-  // only when the read succeeded.
-  int32_t ReadDeviceInfo();
+  // only when the read succeeded; `done` gets the result on the window thread.
+  void ReadDeviceInfo(std::function<void(int32_t)> done = {});
   // Information block, profile reload, page refresh, lighting preview. The settings record is
   // not read here.
   void OnConnected() override;
   // The settings record and, when that succeeded, kMsgDeviceResync with the active profile to
   // the main window.
   void OnDeviceResync() override;
-  // The active profile and its record into the mirror (see PadSettingsMirror::Read).
-  int32_t ReadDeviceSettings(int32_t* activeProfile);
-  // Writes the mirror's record for `profile`; the other arguments are not used. Returns 1.
+  // Clears the synchronised-lighting flag, backs the mirror up and reads the active profile and
+  // its record into the mirror (see PadSettingsMirror::Take); `done` gets the result and the
+  // active profile (the last good one when the read failed) on the window thread.
+  void ReadDeviceSettings(std::function<void(int32_t, int32_t)> done = {});
+  // Queues the write of the mirror's record for `profile` (the other arguments are not used);
+  // writes of one profile's record coalesce. Returns 1.
   int32_t WriteDeviceSettings(int32_t profile, int32_t value, int32_t flag, int32_t screenWidth,
                               int32_t screenHeight) override;
-  // Reads the power status and shows it (ReadPadPowerStatus).
+  // Reads the power status and shows it (ReadPadPowerFrom, ShowPadPowerStatus).
   void ReadPowerStatus() override;
 
   // ---------------------------------------------------------------------------------------

@@ -15,26 +15,33 @@ void PadSettingsMirror::ApplyLighting(const data::LightInfoRecord& light) {
   mirror_[r::kBlue] = light.Blue;
 }
 
-int32_t PadSettingsMirror::Read(device::DeviceChannel& channel, const data::ModeList& modes,
-                                int32_t* activeProfile) {
-  {
-    std::lock_guard<std::mutex> lock(lock_);
-    backup_ = mirror_;
-  }
-  if (!channel.IsOpen()) return device::kResultNoReply;
-  uint8_t profile = 0;
-  int32_t result = channel.CmdReadBlock(&profile, 1, r::kActiveProfileOffset);
-  if (result != device::kResultOk) return result;
-  if (profile > r::kMaxProfile) return device::kResultNoReply;
-  std::array<uint8_t, r::kReadSize> reply{};
-  result = channel.CmdReadBlock(reply.data(), r::kReadSize,
-                                static_cast<uint16_t>(profile * r::kReadStride));
-  if (result != device::kResultOk) return result;
-  if (reply[r::kSpeed] > r::kMaxSpeed) return device::kResultNoReply;
+PadSettingsRead ReadPadRecordFrom(device::DeviceChannel& channel) {
+  PadSettingsRead out;
+  if (!channel.IsOpen()) return out;
+  out.result = channel.CmdReadBlock(&out.profile, 1, r::kActiveProfileOffset);
+  if (out.result != device::kResultOk) return out;
+  // A profile number out of range would address a record that is not there: nothing more is
+  // read, and Take refuses it.
+  if (out.profile > r::kMaxProfile) return out;
+  out.result = channel.CmdReadBlock(out.reply.data(), r::kReadSize,
+                                    static_cast<uint16_t>(out.profile * r::kReadStride));
+  return out;
+}
 
+void PadSettingsMirror::SaveBackup() {
+  std::lock_guard<std::mutex> lock(lock_);
+  backup_ = mirror_;
+}
+
+int32_t PadSettingsMirror::Take(const PadSettingsRead& read, const data::ModeList& modes,
+                                int32_t* activeProfile) {
+  if (read.result != device::kResultOk) return read.result;
+  if (read.profile > r::kMaxProfile || read.reply[r::kSpeed] > r::kMaxSpeed) {
+    return device::kResultNoReply;
+  }
   PadSettingsRecord record{};
-  std::copy_n(reply.begin(), record.size(), record.begin());
-  record[r::kActiveProfile] = profile;
+  std::copy_n(read.reply.begin(), record.size(), record.begin());
+  record[r::kActiveProfile] = read.profile;
   const int position = modes.PositionOfCode(record[r::kMode]);
   if (position >= 0) record[r::kMode] = static_cast<uint8_t>(position);
   record[r::kSpeed] = static_cast<uint8_t>(r::kMaxSpeed - record[r::kSpeed]);
@@ -42,8 +49,14 @@ int32_t PadSettingsMirror::Read(device::DeviceChannel& channel, const data::Mode
     std::lock_guard<std::mutex> lock(lock_);
     mirror_ = record;
   }
-  if (activeProfile) *activeProfile = profile;
+  if (activeProfile) *activeProfile = read.profile;
   return device::kResultOk;
+}
+
+int32_t PadSettingsMirror::Read(device::DeviceChannel& channel, const data::ModeList& modes,
+                                int32_t* activeProfile) {
+  SaveBackup();
+  return Take(ReadPadRecordFrom(channel), modes, activeProfile);
 }
 
 PadSettingsRecord PadSettingsMirror::WireRecord(const data::ModeList& modes) const {
@@ -55,14 +68,20 @@ PadSettingsRecord PadSettingsMirror::WireRecord(const data::ModeList& modes) con
   return record;
 }
 
+device::CmdResult WritePadRecordTo(device::DeviceChannel& channel, const PadSettingsRecord& record,
+                                   int32_t profile) {
+  if (!channel.IsOpen()) return {device::kResultNoReply, device::IoStatus::kGone};
+  channel.CmdBegin();
+  const device::CmdResult result =
+      channel.CmdWriteBlock(record.data(), static_cast<uint16_t>(record.size()),
+                            static_cast<uint16_t>(profile * r::kWriteStride));
+  channel.CmdEnd();
+  return result;
+}
+
 int32_t PadSettingsMirror::Write(device::DeviceChannel& channel, const data::ModeList& modes,
                                  int32_t profile) {
-  const PadSettingsRecord record = WireRecord(modes);
-  if (!channel.IsOpen()) return 1;
-  channel.CmdBegin();
-  channel.CmdWriteBlock(record.data(), static_cast<uint16_t>(record.size()),
-                        static_cast<uint16_t>(profile * r::kWriteStride));
-  channel.CmdEnd();
+  WritePadRecordTo(channel, WireRecord(modes), profile);
   return 1;
 }
 
@@ -92,21 +111,30 @@ constexpr uint8_t kMaxBatteryLevel = 100;
 constexpr char kDefaultLightPrefix[] = "vorna_light";
 }  // namespace
 
-void ReadPadPowerStatus(CTarvolenUSBDevice& device) {
-  device::DeviceChannel& channel = device.CommandChannel();
-  if (!channel.IsOpen()) return;
-  PowerStatus status{};
-  if (channel.CmdReadStatus(status.data(), static_cast<uint8_t>(status.size()), 0) !=
-      device::kResultOk) {
-    return;
-  }
+PadPowerRead ReadPadPowerFrom(device::DeviceChannel& channel) {
+  PadPowerRead out;
+  if (!channel.IsOpen()) return out;
+  out.result = channel.CmdReadStatus(out.status.data(), static_cast<uint8_t>(out.status.size()), 0);
+  out.receiver = channel.ReceiverMode();
+  return out;
+}
+
+void ShowPadPowerStatus(CTarvolenUSBDevice& device, PadPowerRead read) {
+  if (read.result != device::kResultOk) return;
   // A battery level above 100 is a garbled reply: nothing is shown.
-  if (status[power_status::kBattery] > kMaxBatteryLevel) return;
-  status[power_status::kWireless] = channel.ReceiverMode() ? 1 : 0;
+  if (read.status[power_status::kBattery] > kMaxBatteryLevel) return;
+  PowerStatus& status = read.status;
+  status[power_status::kWireless] = read.receiver ? 1 : 0;
   if (CMpDevicePowerUI* panel = device.GetPowerPanel()) panel->ShowStatus(status.data(), status.size());
   if (device.GetMainWindow() != ui::kNullWindow) {
     ui::SendMessage(device.GetMainWindow(), kMsgPowerStatus, status[power_status::kMainWindowValue], 0);
   }
+}
+
+void ReadPadPowerStatus(CTarvolenUSBDevice& device) {
+  device::DeviceChannel& channel = device.CommandChannel();
+  if (!channel.IsOpen()) return;
+  ShowPadPowerStatus(device, ReadPadPowerFrom(channel));
 }
 
 int32_t ReadPadSettings(CTarvolenUSBDevice& device, PadSettingsMirror& mirror,

@@ -49,16 +49,31 @@ constexpr uint8_t kMaxProfile = 15;
 
 using PadSettingsRecord = std::array<uint8_t, pad_record::kSize>;
 
+// What the settings read brings back from the device (the I/O worker's part).
+struct PadSettingsRead {
+  device::CmdResult result;
+  uint8_t profile = 0;
+  std::array<uint8_t, pad_record::kReadSize> reply{};
+};
+// Reads the active profile and, when it is in range, its 26-byte record.
+PadSettingsRead ReadPadRecordFrom(device::DeviceChannel& channel);
+// Writes a wire record for `profile` between start and finish.
+device::CmdResult WritePadRecordTo(device::DeviceChannel& channel, const PadSettingsRecord& record,
+                                   int32_t profile);
+
 class PadSettingsMirror {
  public:
   // Copies the lighting settings (mode position, brightness, speed, seven-colour flag, colour)
   // into the mirror.
   void ApplyLighting(const data::LightInfoRecord& light);
-  // Copies the mirror to the backup, then reads the active profile and its record. Only a
-  // complete, plausible reply (profile and speed in range) replaces the mirror; anything else
-  // leaves it as it was and returns the failing step's result (kResultNoReply for a reply that
-  // makes no sense). The profile goes to *activeProfile on success.
+  // Copies the mirror to the backup, then reads the active profile and its record (SaveBackup,
+  // ReadPadRecordFrom, Take).
   int32_t Read(device::DeviceChannel& channel, const data::ModeList& modes, int32_t* activeProfile);
+  void SaveBackup();
+  // Only a complete, plausible read (profile and speed in range) replaces the mirror; anything
+  // else leaves it as it was and returns the failing step's result (kResultNoReply for a reply
+  // that makes no sense). The profile goes to *activeProfile on success.
+  int32_t Take(const PadSettingsRead& read, const data::ModeList& modes, int32_t* activeProfile);
   // Writes the record of `profile` built from the mirror (mode code, 4 - speed) between start
   // and finish. The mirror is not changed. Returns 1.
   int32_t Write(device::DeviceChannel& channel, const data::ModeList& modes, int32_t profile);
@@ -79,6 +94,14 @@ class PadSettingsMirror {
 // shows the bytes and the main window gets message 0xD01 with byte 4. A failed read, or a reply
 // with a battery level above 100, changes nothing.
 void ReadPadPowerStatus(CTarvolenUSBDevice& device);
+// The same in two parts: the read (I/O worker) and what the window thread does with it.
+struct PadPowerRead {
+  device::CmdResult result;
+  bool receiver = false;
+  std::array<uint8_t, 6> status{};
+};
+PadPowerRead ReadPadPowerFrom(device::DeviceChannel& channel);
+void ShowPadPowerStatus(CTarvolenUSBDevice& device, PadPowerRead read);
 
 // The settings read of both devices: clears the synchronised-lighting flag, then
 // PadSettingsMirror::Read. *activeProfile is replaced only when the read succeeded.

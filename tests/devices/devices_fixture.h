@@ -7,17 +7,37 @@
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "devices/device_controls.h"
+#include "devices/device_object.h"
+#include "plat/json_write_queue.h"
 #include "support/temp_folder.h"
 #include "ui/headless/headless_backend.h"
 #include "ui/ui.h"
 
 namespace pagetest {
+
+// Runs the window thread's side until every command and frame the device's page queued has
+// completed (its completion ran) and the profile files queued so far are on disk. False after
+// 10 s.
+inline bool SettleDeviceIo(ui::headless::HeadlessBackend& backend, devices::CTarvolenUSBDevice* device) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  do {
+    backend.RunPending();
+    if (device == nullptr || (device->IoOutstanding() == 0 && device->Io().Idle())) {
+      plat::JsonWriteQueue::Shared().Flush();
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  } while (std::chrono::steady_clock::now() < deadline);
+  return false;
+}
 
 // A window whose layout is given as text; the builder callback creates the device classes.
 class PageWindow : public ui::WindowImplBase {

@@ -18,6 +18,7 @@
 #include "data/macro_store.h"
 #include "device/sim_bus_fixture.h"
 #include "devices/device_controls.h"
+#include "devices/devices_fixture.h"
 #include "devices/keyboard_device.h"
 #include "plat/json_file.h"
 #include "plat/json_write_queue.h"
@@ -118,18 +119,7 @@ class KeyboardTest : public devtest::SimBusTest {
 
   // Runs the window thread's side until every command and frame the page queued has completed
   // (its completion ran) and the profile files queued so far are on disk. False after 10 s.
-  bool Settle() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    do {
-      backend_.RunPending();
-      if (keyboard_ == nullptr || (keyboard_->IoOutstanding() == 0 && keyboard_->Io().Idle())) {
-        plat::JsonWriteQueue::Shared().Flush();
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    } while (std::chrono::steady_clock::now() < deadline);
-    return false;
-  }
+  bool Settle() { return pagetest::SettleDeviceIo(backend_, keyboard_); }
 
   // Device memory of the simulated keyboard.
   sim::DeviceMemory Keyboard() { return Memory("keyboard"); }

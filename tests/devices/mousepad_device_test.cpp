@@ -14,11 +14,13 @@
 
 #include "device/sim_bus_fixture.h"
 #include "devices/device_controls.h"
+#include "devices/devices_fixture.h"
 #include "devices/device_key_button.h"
 #include "devices/device_power_panel.h"
 #include "devices/keyboard_protocol.h"
 #include "devices/mousepad_device.h"
 #include "plat/json_file.h"
+#include "plat/json_write_queue.h"
 #include "sim/firmware.h"
 #include "support/temp_folder.h"
 #include "ui/headless/headless_backend.h"
@@ -115,9 +117,14 @@ class MousepadTest : public ::testing::Test {
       EXPECT_TRUE(devtest::OpenSimChannel(
           pad_->CommandChannel(), devtest::VhidPath("pad", kPadVid, kPadPid, 1, 4), 0));
       pad_->OnConnected();
+      EXPECT_TRUE(Settle());
     }
     return *pad_;
   }
+
+  // Runs the window thread's side until every command the page queued has completed and the
+  // profile files queued so far are on disk. False after 10 s.
+  bool Settle() { return pagetest::SettleDeviceIo(backend_, pad_); }
 
   sim::DeviceMemory Memory() {
     sim::DeviceMemory copy;
@@ -135,6 +142,7 @@ class MousepadTest : public ::testing::Test {
     pad_->SaveProfileData();
     pad_->ApplyLighting();
     pad_->WriteDeviceSettings(0, 0, 0, 0, 0);
+    EXPECT_TRUE(Settle());
   }
   Json::Value StoredLight() {
     const Json::Value profile = plat::ReadJsonFile(pad_->Profile().GetProfileFilePath());
@@ -183,6 +191,7 @@ TEST_F(MousepadTest, LightingRecordGoesOutAsWireValuesAndComesBackThroughTheResy
   EXPECT_EQ(pad.Mirror()[3], 1);
   // A second write sends the same code.
   pad.WriteDeviceSettings(0, 0, 0, 0, 0);
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(Memory().settings[1], kStaticCode);
 
   // The pad changed its record itself and asks for a resync: the mirror takes it, turned round.
@@ -190,6 +199,7 @@ TEST_F(MousepadTest, LightingRecordGoesOutAsWireValuesAndComesBackThroughTheResy
   Poke(3, 0);
   Poke(12, 0x77);
   pad.OnDeviceResync();
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(window_->resyncProfiles, std::vector<int>{0});
   const devices::PadSettingsRecord read = pad.Mirror();
   EXPECT_EQ(read[1], kFlashPosition);
@@ -210,6 +220,7 @@ TEST_F(MousepadTest, ShortOutOfRangeOrGarbledRepliesChangeNeitherMirrorNorPageNo
   Poke(3, 1);
   Poke(6, 0x40);
   pad.OnDeviceResync();
+  ASSERT_TRUE(Settle());
   ASSERT_EQ(window_->resyncProfiles, std::vector<int>{0});
   const devices::PadSettingsRecord good = pad.Mirror();
   const Json::Value storedLight = StoredLight();
@@ -217,6 +228,7 @@ TEST_F(MousepadTest, ShortOutOfRangeOrGarbledRepliesChangeNeitherMirrorNorPageNo
   const uint8_t goodStatus[] = {57, 2, 0, 0, 4, 1};
   simulator_->WithFirmware("pad", [&](sim::Firmware& f) { std::copy_n(goodStatus, 6, f.memory().power.begin()); });
   pad.ReadPowerStatus();
+  ASSERT_TRUE(Settle());
   ASSERT_EQ(Shown("device_power_value", "text"), "57%");
   ASSERT_EQ(window_->powerValues, std::vector<int>{4});
 
@@ -248,6 +260,7 @@ TEST_F(MousepadTest, ShortOutOfRangeOrGarbledRepliesChangeNeitherMirrorNorPageNo
     bad.spoil();
     if (bad.settings) pad.OnDeviceResync();
     if (bad.power) pad.ReadPowerStatus();
+    ASSERT_TRUE(Settle());
     EXPECT_EQ(pad.Mirror(), good);
     EXPECT_EQ(pad.ActiveProfile(), 0);
     EXPECT_EQ(window_->resyncProfiles, std::vector<int>{0});
@@ -285,6 +298,7 @@ TEST_F(MousepadTest, PreviewFramesReachThePadScaledByBrightnessAndPaintTheLeds) 
   int chosen = -1;
   for (;;) {
     pad.StreamLightFrame();
+    backend_.RunPending();
     const std::vector<uint8_t> frame = Memory().lightFrame;
     bool same = frame.size() >= 3 * kPadLeds;
     chosen = -1;
