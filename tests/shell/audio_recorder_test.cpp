@@ -47,6 +47,8 @@ class AudioRecorderTest : public ::testing::Test {
     ASSERT_TRUE(recorder::WriteWavFile(wav, tone));
     ASSERT_TRUE(server.Start(&link));
   }
+  // The server's worker calls the link until it is stopped; the link is destroyed first.
+  void TearDown() override { server.Stop(); }
 
   RecorderProcess MakeProcess() { return RecorderProcess({}, {"--wav", wav, "--endpoint", server.path()}); }
   bool WaitForSpectra(size_t count) {
