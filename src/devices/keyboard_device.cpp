@@ -1,7 +1,5 @@
 #include "devices/keyboard_device.h"
 
-#include <algorithm>
-
 #include "devices/panel_links.h"
 #include "plat/json_write_queue.h"
 
@@ -32,23 +30,12 @@ int32_t CTarvolenKeyboardDevice::PageDeviceType() const { return device::kTypeKe
 
 void CTarvolenKeyboardDevice::SetSelection(int32_t index) {
   CTarvolenUSBDevice::SetSelection(index);
-  IKeyAssignPanel* panel = GetKeyPanel();
-  if (panel == nullptr) return;
-  if (index < 0 || index >= static_cast<int>(WorkingKeys().size())) {
-    panel->HidePanel();
-    return;
-  }
-  // The macro list follows the library as the page last loaded it.
-  panel->FillMacroList(MacroNames());
-  panel->LoadKey(WorkingKeys()[static_cast<size_t>(index)]);
+  ShowKeyInPanel(GetKeyPanel(), WorkingKeys(), MacroNames(), index);
 }
 
 int32_t CTarvolenKeyboardDevice::SetKeyAssignment(const data::KeyEntry& key) {
   std::vector<data::KeyEntry> keys = WorkingKeys();
-  auto entry = std::find_if(keys.begin(), keys.end(),
-                            [&key](const data::KeyEntry& e) { return e.index == key.index; });
-  if (entry == keys.end()) return 0;
-  entry->current = key.current;
+  if (!ReplaceKeyAssignment(keys, key)) return 0;
   SetWorkingKeys(keys);
   RefreshKeyCaptions();
   return WriteKeyAssignments(WorkingKeys());

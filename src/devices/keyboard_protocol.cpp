@@ -6,15 +6,6 @@
 
 namespace devices {
 
-namespace {
-
-void Put16(uint8_t* target, size_t value) {
-  target[0] = static_cast<uint8_t>(value & 0xFF);
-  target[1] = static_cast<uint8_t>((value >> 8) & 0xFF);
-}
-
-}  // namespace
-
 SlotMap BuildKeyMap(std::span<const uint8_t> image, int keyCount) {
   SlotMap map;
   map.fill(kNoSlot);
@@ -83,43 +74,6 @@ DeviceSettingsRecord BuildSettingsRecord(uint8_t value, uint8_t modeCode,
   record[r::kPollingRate] = static_cast<uint8_t>(system.PollingRate & 0xFF);
   record[r::kCustomGroup] = light.CustomGroup;
   return record;
-}
-
-size_t MacroBlockLength(const std::vector<std::vector<data::MacroEvent>>& macros) {
-  size_t length = macro_block::kHeaderSize;
-  for (const auto& events : macros) {
-    length += macro_block::kTableEntrySize + macro_block::kRecordHeaderSize +
-              macro_block::kEventSize * events.size();
-  }
-  return length;
-}
-
-std::vector<uint8_t> BuildMacroBlock(const std::vector<std::vector<data::MacroEvent>>& macros) {
-  namespace m = macro_block;
-  const size_t length = MacroBlockLength(macros);
-  if (length > m::kMaxLength) return {};
-  std::vector<uint8_t> block(length, 0);
-  Put16(block.data() + m::kMagicOffset, m::kMagic);
-  Put16(block.data() + m::kLengthOffset, length);
-  Put16(block.data() + m::kCountOffset, macros.size());
-  size_t record = m::kHeaderSize + m::kTableEntrySize * macros.size();
-  for (size_t i = 0; i < macros.size(); ++i) {
-    Put16(block.data() + m::kHeaderSize + m::kTableEntrySize * i, record);
-    Put16(block.data() + record, macros[i].size());
-    size_t at = record + m::kRecordHeaderSize;
-    for (const data::MacroEvent& event : macros[i]) {
-      const std::array<uint8_t, 4> bytes = data::UploadRecord(event);
-      std::copy(bytes.begin(), bytes.end(), block.begin() + static_cast<std::ptrdiff_t>(at));
-      at += m::kEventSize;
-    }
-    record = at;
-  }
-  return block;
-}
-
-int32_t MacroExcessCount(size_t length, size_t capacity) {
-  if (length <= capacity) return 0;
-  return static_cast<int32_t>((length - capacity) / macro_block::kEventSize + 1);
 }
 
 CustomKeyMask BuildCustomKeyMask(const std::vector<bool>& lit, const SlotMap& lightMap) {

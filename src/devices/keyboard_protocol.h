@@ -15,6 +15,7 @@
 #include "data/macro_store.h"
 #include "data/profile_records.h"
 #include "devices/device_power_panel.h"
+#include "devices/macro_block.h"
 
 namespace devices {
 
@@ -101,27 +102,6 @@ data::SystemTriple PackKeyboardSystem(const KeyboardSystem& system);
 DeviceSettingsRecord BuildSettingsRecord(uint8_t value, uint8_t modeCode,
                                          const data::LightInfoRecord& light,
                                          const KeyboardSystem& system);
-
-// --- Macro block (command 0x15).
-namespace macro_block {
-constexpr uint16_t kMagic = 0x55AA;  // bytes 0-1
-constexpr size_t kMagicOffset = 0;
-constexpr size_t kLengthOffset = 2;  // 16-bit total length L
-constexpr size_t kCountOffset = 4;   // 16-bit macro count n
-constexpr size_t kHeaderSize = 16;   // bytes 6-15 reserved
-constexpr size_t kTableEntrySize = 2;
-constexpr size_t kRecordHeaderSize = 4;  // 16-bit event count, two reserved bytes
-constexpr size_t kEventSize = 4;
-constexpr size_t kMaxLength = 0xFFFF;
-}  // namespace macro_block
-
-// L = 16 + sum(6 + 4 x events).
-size_t MacroBlockLength(const std::vector<std::vector<data::MacroEvent>>& macros);
-// The block for the macros in list order. Empty when its length would not fit 16 bits.
-std::vector<uint8_t> BuildMacroBlock(const std::vector<std::vector<data::MacroEvent>>& macros);
-// Result of a block of `length` bytes against `capacity`: 0 when it fits, else the count of
-// 4-byte events to remove, (L - capacity) / 4 + 1.
-int32_t MacroExcessCount(size_t length, size_t capacity);
 
 // --- Custom key mask (command 0x0B, 21 bytes at offset 0).
 constexpr size_t kCustomKeyMaskSize = 21;

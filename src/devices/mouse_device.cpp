@@ -1,5 +1,6 @@
 #include "devices/mouse_device.h"
 
+#include "devices/panel_links.h"
 #include "plat/json_write_queue.h"
 
 namespace devices {
@@ -17,8 +18,6 @@ CTarvolenMouseDevice::~CTarvolenMouseDevice() {
   StopIo();
 }
 
-int32_t CTarvolenMouseDevice::ApplyLighting() { return ApplyProfileLighting(profile_); }
-
 std::string_view CTarvolenMouseDevice::GetClass() const { return "TarvolenMouseDevice"; }
 
 void CTarvolenMouseDevice::InitPage() {
@@ -34,6 +33,21 @@ void CTarvolenMouseDevice::SetKindOrdinal(int32_t ordinal) {
 void CTarvolenMouseDevice::SetEffectParams(uint32_t w1, uint32_t w2, uint32_t w3, uint32_t w4) {
   CTarvolenUSBDevice::SetEffectParams(w1, w2, w3, w4);
   profile_.SetLightInfo(w1, w2, w3, w4);
+}
+
+void CTarvolenMouseDevice::SetSelection(int32_t index) {
+  CTarvolenUSBDevice::SetSelection(index);
+  ShowKeyInPanel(GetKeyPanel(), workingKeys_, macroNames_, index);
+}
+
+int32_t CTarvolenMouseDevice::SetKeyAssignment(const data::KeyEntry& key) {
+  if (!ReplaceKeyAssignment(workingKeys_, key)) return 0;
+  return WriteKeyAssignments(workingKeys_);
+}
+
+void CTarvolenMouseDevice::SetFunctionPage(int32_t type) {
+  CTarvolenUSBDevice::SetFunctionPage(type);
+  if (ui::CControlUI* hint = FindSubControl("device_tishi_info")) hint->SetVisible(false);
 }
 
 }  // namespace devices

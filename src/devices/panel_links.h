@@ -38,6 +38,30 @@ class IMacroPanel {
   virtual void InitMacroPanel(const std::string& libraryFolder) = 0;
 };
 
+// Shows key `index` of `keys` in the key assignment editor (hidden for an index without a key),
+// with the macro names the page last loaded.
+inline void ShowKeyInPanel(IKeyAssignPanel* panel, const std::vector<data::KeyEntry>& keys,
+                           const std::vector<std::string>& macroNames, int index) {
+  if (panel == nullptr) return;
+  if (index < 0 || index >= static_cast<int>(keys.size())) {
+    panel->HidePanel();
+    return;
+  }
+  panel->FillMacroList(macroNames);
+  panel->LoadKey(keys[static_cast<size_t>(index)]);
+}
+
+// Puts the editor's result into the entry of `keys` with the same index; false when there is
+// none.
+inline bool ReplaceKeyAssignment(std::vector<data::KeyEntry>& keys, const data::KeyEntry& key) {
+  for (data::KeyEntry& entry : keys) {
+    if (entry.index != key.index) continue;
+    entry.current = key.current;
+    return true;
+  }
+  return false;
+}
+
 // The first control of `root`'s subtree (root included) that implements T, or nullptr.
 template <typename T>
 T* FindPagePanel(ui::CControlUI* root) {
