@@ -8,6 +8,7 @@
 #include "devices/device_controls.h"
 #include "editors/editor_controls.h"
 #include "editors/key_set_control.h"
+#include "editors/shoot_control.h"
 #include "shell/device_option.h"
 #include "shell/update_list_item.h"
 #include "ui/control_factory.h"
@@ -38,7 +39,7 @@ constexpr std::array<MainControlEntry, 26> kMainControls = {{
     {"MagicControl", nullptr, nullptr},
     {"Voice6533Control", nullptr, nullptr},
     {"KeySetControl", editors::CreateKeySetControl, nullptr},
-    {"ShootControl", nullptr, nullptr},
+    {"ShootControl", editors::CreateShootControl, nullptr},
     {"DeviceProfileUI", nullptr, "XML\\CustomControlXML\\DeviceProfile.xml"},
     {"LightSetControlUI", nullptr, "XML\\CustomControlXML\\LightControl.xml"},
     {"Voice6533SetControlUI", nullptr, "XML\\CustomControlXML\\Voice6533Control.xml"},

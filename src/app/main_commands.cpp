@@ -1,4 +1,5 @@
 #include "app/main_commands.h"
+#include "app/mouse_commands.h"
 
 #include "app/main_wnd.h"
 #include "devices/device_object.h"
@@ -47,6 +48,7 @@ MainCommands::MainCommands() {
   AddKeyAssignCommands(table_);
   AddLightingCommands(table_);
   AddMacroCommands(table_);
+  AddMouseCommands(table_);
 }
 
 bool MainCommands::OnNotify(CMainWnd& wnd, ui::TNotifyUI& msg,

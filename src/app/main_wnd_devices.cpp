@@ -225,6 +225,7 @@ bool CMainWnd::BuildDevicePage(int row, int subKey) {
   page->SetLightPrefix(pageRow->lightingPrefix);
   if (auto* mouse = dynamic_cast<devices::CTarvolenMouseDevice*>(page)) {
     mouse->SetMouseValue(pageRow->mouseValue);
+    mouse->SetScreenSize(screen_.cx, screen_.cy);
   }
   page->InitPage();
   pageTabs->Add(page);

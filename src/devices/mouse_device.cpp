@@ -1,5 +1,6 @@
 #include "devices/mouse_device.h"
 
+#include "data/data_paths.h"
 #include "devices/panel_links.h"
 #include "plat/json_write_queue.h"
 
@@ -23,6 +24,9 @@ std::string_view CTarvolenMouseDevice::GetClass() const { return "TarvolenMouseD
 void CTarvolenMouseDevice::InitPage() {
   CTarvolenUSBDevice::InitPage();
   RegisterAsNotifier();
+  if (IRecoilPanel* recoil = FindPagePanel<IRecoilPanel>(this)) {
+    recoil->InitPanel(UserDataFolder(), data::DefaultDataFolder());
+  }
 }
 
 void CTarvolenMouseDevice::SetKindOrdinal(int32_t ordinal) {

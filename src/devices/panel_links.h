@@ -38,6 +38,16 @@ class IMacroPanel {
   virtual void InitMacroPanel(const std::string& libraryFolder) = 0;
 };
 
+// The recoil editor of the mouse page.
+class IRecoilPanel {
+ public:
+  virtual ~IRecoilPanel() = default;
+  // Page initialisation: the mouse's user data folder and the program's default data folder
+  // (both with a trailing "/"); the panel looks up its controls, creates missing pattern files
+  // from the defaults and shows gun 0, bullet 1.
+  virtual void InitPanel(const std::string& userFolder, const std::string& defaultFolder) = 0;
+};
+
 // Shows key `index` of `keys` in the key assignment editor (hidden for an index without a key),
 // with the macro names the page last loaded.
 inline void ShowKeyInPanel(IKeyAssignPanel* panel, const std::vector<data::KeyEntry>& keys,

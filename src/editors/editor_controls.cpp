@@ -2,6 +2,7 @@
 
 #include "editors/key_set_control.h"
 #include "editors/macro_control.h"
+#include "editors/shoot_control.h"
 #include "ui/control_factory.h"
 
 namespace editors {
@@ -11,6 +12,8 @@ void RegisterEditorControls(ui::CControlFactory& factory) {
   factory.RegistControl("KeySetControl", CreateKeySetControl);
   factory.RegistControl("CMacroControlUI", CreateMacroControl);
   factory.RegistControl("MacroControl", CreateMacroControl);
+  factory.RegistControl("CShootControlUI", CreateShootControl);
+  factory.RegistControl("ShootControl", CreateShootControl);
 }
 
 }  // namespace editors
