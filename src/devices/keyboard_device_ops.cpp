@@ -22,8 +22,6 @@ namespace {
 
 constexpr uint16_t kUsageResync = 0x401;
 constexpr uint16_t kUsageProfilesChanged = 0x402;
-constexpr uint32_t kSwitchProfile = 0x10;
-constexpr uint32_t kSwitchProfileWithValue = 0x11;
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint8_t kFull = 255;
 constexpr char kDefaultLightPrefix[] = "vorna_light";
@@ -568,12 +566,12 @@ int32_t CTarvolenKeyboardDevice::CheckWirelessLink(device::DeviceChannel& channe
 
 void CTarvolenKeyboardDevice::ApplyProfileSwitch(uint32_t usage) {
   if (!CommandChannel().IsOpen()) return;
-  const uint32_t high = (usage >> 8) & 0xFF;
-  if (high != kSwitchProfile && high != kSwitchProfileWithValue) return;
-  activeProfile_.store(static_cast<int32_t>(usage & 0x0F));
-  if (high == kSwitchProfileWithValue) {
+  const ProfileSwitch change = DecodeProfileSwitch(usage);
+  if (!change.valid) return;
+  activeProfile_.store(change.profile);
+  if (change.hasValue) {
     std::lock_guard<std::mutex> lock(mirrorLock_);
-    mirror_[settings_record::kDeviceValue] = static_cast<uint8_t>((usage >> 4) & 0x0F);
+    mirror_[settings_record::kDeviceValue] = change.value;
   }
   RefreshPageOnWindowThread();
 }

@@ -90,6 +90,19 @@ CustomKeyMask BuildCustomKeyMask(const std::vector<bool>& lit, const SlotMap& li
   return mask;
 }
 
+ProfileSwitch DecodeProfileSwitch(uint32_t usage) {
+  constexpr uint32_t kSwitch = 0x10;
+  constexpr uint32_t kSwitchWithValue = 0x11;
+  ProfileSwitch decoded;
+  const uint32_t high = (usage >> 8) & 0xFF;
+  if (high != kSwitch && high != kSwitchWithValue) return decoded;
+  decoded.valid = true;
+  decoded.profile = static_cast<int>(usage & 0x0F);
+  decoded.hasValue = high == kSwitchWithValue;
+  decoded.value = static_cast<uint8_t>((usage >> 4) & 0x0F);
+  return decoded;
+}
+
 std::vector<uint8_t> BuildStreamFrame(std::span<const uint8_t> ledLevels, const SlotMap& lightMap,
                                       int keyCount) {
   const int slots = std::clamp(keyCount, 0, static_cast<int>(kKeyImageSize / 3));

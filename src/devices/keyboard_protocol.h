@@ -114,6 +114,16 @@ CustomKeyMask BuildCustomKeyMask(const std::vector<bool>& lit, const SlotMap& li
 // --- Power status (command 0x1A, 6 bytes at offset 0): byte positions in device_power_panel.h.
 using PowerStatus = std::array<uint8_t, power_status::kSize>;
 
+// A profile switch the device reports as an event usage: high byte 0x10 selects profile
+// usage & 0x0F; 0x11 also carries a value in bits 4..7. Other usages are no switch.
+struct ProfileSwitch {
+  bool valid = false;
+  int profile = 0;
+  bool hasValue = false;
+  uint8_t value = 0;
+};
+ProfileSwitch DecodeProfileSwitch(uint32_t usage);
+
 // Main-window message carrying power-status byte 4 in wParam.
 constexpr uint32_t kMsgPowerStatus = 0xD01;
 

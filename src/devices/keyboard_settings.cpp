@@ -3,6 +3,7 @@
 #include <string>
 
 #include "devices/keyboard_device.h"
+#include "devices/page_options.h"
 #include "ui/button.h"
 #include "ui/edit.h"
 #include "ui/label.h"
@@ -30,26 +31,6 @@ constexpr char kTryOutTip[] = "Repeat_input_text";
 // Index 0..3, or 0 for anything else.
 int OptionIndex(uint16_t value) {
   return value < kOptionCount ? value : 0;
-}
-
-// "prefix" + one digit 0..3.
-bool OptionNumber(const std::string& name, std::string_view prefix, int* number) {
-  if (name.size() != prefix.size() + 1 || name.compare(0, prefix.size(), prefix) != 0) return false;
-  const char digit = name.back();
-  if (digit < '0' || digit >= '0' + kOptionCount) return false;
-  *number = digit - '0';
-  return true;
-}
-
-void SelectOption(ui::CControlUI* control, bool selected) {
-  if (auto* option = dynamic_cast<ui::COptionUI*>(control)) {
-    if (option->IsSelected() != selected) option->Selected(selected, false);
-  }
-}
-
-bool IsSelected(ui::CControlUI* control) {
-  auto* option = dynamic_cast<ui::COptionUI*>(control);
-  return option != nullptr && option->IsSelected();
 }
 
 std::string DelayLabelText(int delayIndex) {
@@ -92,11 +73,11 @@ bool CTarvolenKeyboardDevice::HandleSystemSetting(ui::TNotifyUI& msg) {
     return true;
   }
   if (msg.Is(ui::NotifyType::kSelectChanged)) {
-    const bool selected = IsSelected(msg.pSender);
-    if (OptionNumber(name, kPollingPrefix, &number)) {
+    const bool selected = IsOptionSelected(msg.pSender);
+    if (NumberedOption(name, kPollingPrefix, kOptionCount, &number)) {
       if (!selected) return true;  // the option giving way to another of its group
       changed.PollingRate = static_cast<uint16_t>(number);
-    } else if (OptionNumber(name, kDelayPrefix, &number)) {
+    } else if (NumberedOption(name, kDelayPrefix, kOptionCount, &number)) {
       if (!selected) return true;
       changed.RepeatDelay = static_cast<uint16_t>(number);
       if (ui::CControlUI* label = FindSubControl(kDelayLabel)) {
@@ -133,7 +114,7 @@ bool CTarvolenKeyboardDevice::OwnsNotification(const ui::TNotifyUI& msg) const {
   if (msg.pSender == nullptr || !IsOwnControl(msg.pSender)) return false;
   const std::string& name = msg.pSender->GetName();
   int number = 0;
-  return OptionNumber(name, kPollingPrefix, &number) || OptionNumber(name, kDelayPrefix, &number) ||
+  return NumberedOption(name, kPollingPrefix, kOptionCount, &number) || NumberedOption(name, kDelayPrefix, kOptionCount, &number) ||
          name == kWinLock || name == kWFlag || name == kKey6 || name == kRepeatSlider ||
          name == kResetRepeat;
 }

@@ -20,8 +20,6 @@ namespace {
 
 constexpr uint16_t kUsageReactive = 0x403;
 constexpr uint16_t kUsageFirstSwitch = 0x403;
-constexpr uint32_t kSwitchProfile = 0x10;
-constexpr uint32_t kSwitchProfileWithStage = 0x11;
 
 bool Ok(int32_t result) {
   return result == device::kResultOk;
@@ -326,12 +324,12 @@ int32_t CTarvolenMouseDevice::CheckWirelessLink() {
 
 void CTarvolenMouseDevice::ApplyProfileSwitch(uint32_t usage) {
   if (!CommandChannel().IsOpen()) return;
-  const uint32_t high = (usage >> 8) & 0xFF;
-  if (high != kSwitchProfile && high != kSwitchProfileWithStage) return;
-  activeProfile_.store(static_cast<int32_t>(usage & 0x0F));
-  if (high == kSwitchProfileWithStage) {
+  const ProfileSwitch change = DecodeProfileSwitch(usage);
+  if (!change.valid) return;
+  activeProfile_.store(change.profile);
+  if (change.hasValue) {
     std::lock_guard<std::mutex> lock(mirrorLock_);
-    mirror_[mouse_record::kActiveStage] = static_cast<uint8_t>((usage >> 4) & 0x0F);
+    mirror_[mouse_record::kActiveStage] = change.value;
   }
   RefreshPageOnWindowThread();
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "devices/mouse_device.h"
+#include "devices/page_options.h"
 #include "ui/button.h"
 #include "ui/edit.h"
 #include "ui/slider.h"
@@ -30,26 +31,6 @@ constexpr char kScrollPage[] = "scrolls_page_check";
 constexpr char kScrollSpeed[] = "scroll_speed_slider";
 constexpr char kDoubleClick[] = "double_click_slider";
 constexpr uint32_t kOpaque = 0xFF000000;
-
-// "prefix" + one digit below `count`.
-bool Numbered(const std::string& name, std::string_view prefix, int count, int* number) {
-  if (name.size() != prefix.size() + 1 || name.compare(0, prefix.size(), prefix) != 0) return false;
-  const int digit = name.back() - '0';
-  if (digit < 0 || digit >= count) return false;
-  *number = digit;
-  return true;
-}
-
-void SelectOption(ui::CControlUI* control, bool selected) {
-  if (auto* option = dynamic_cast<ui::COptionUI*>(control)) {
-    if (option->IsSelected() != selected) option->Selected(selected, false);
-  }
-}
-
-bool IsSelected(ui::CControlUI* control) {
-  auto* option = dynamic_cast<ui::COptionUI*>(control);
-  return option != nullptr && option->IsSelected();
-}
 
 int SliderValue(ui::CControlUI* control) {
   auto* slider = dynamic_cast<ui::CProgressUI*>(control);
@@ -84,11 +65,11 @@ void CTarvolenMouseDevice::ShowStage(int i, bool enabled) {
   }
   // The active stage cannot be switched off, nor the last stage left on.
   int selected = 0;
-  for (int s = 0; s < kStageCount; ++s) selected += IsSelected(StageControl(kEnablePrefix, s));
+  for (int s = 0; s < kStageCount; ++s) selected += IsOptionSelected(StageControl(kEnablePrefix, s));
   for (int s = 0; s < kStageCount; ++s) {
     ui::CControlUI* check = StageControl(kEnablePrefix, s);
     if (check == nullptr) continue;
-    const bool on = IsSelected(check);
+    const bool on = IsOptionSelected(check);
     check->SetEnabled(!(on && (s == activeStage_ || selected == 1)));
   }
 }
@@ -196,7 +177,7 @@ bool CTarvolenMouseDevice::HandlePageSetting(ui::TNotifyUI& msg) {
   };
   const bool moved = msg.Is(ui::NotifyType::kValueChanged) || msg.Is(ui::NotifyType::kMoveValueChanged);
 
-  if (moved && Numbered(name, kSliderPrefix, kStageCount, &i)) {
+  if (moved && NumberedOption(name, kSliderPrefix, kStageCount, &i)) {
     const int steps = GetStageValue(i);
     if (ui::CControlUI* edit = StageControl(kEditPrefix, i)) {
       edit->SetText(std::to_string(ShownDpi(Scale(), steps)));
@@ -207,7 +188,7 @@ bool CTarvolenMouseDevice::HandlePageSetting(ui::TNotifyUI& msg) {
     return true;
   }
   if ((msg.Is(ui::NotifyType::kKillFocus) || msg.Is(ui::NotifyType::kReturn)) &&
-      Numbered(name, kEditPrefix, kStageCount, &i)) {
+      NumberedOption(name, kEditPrefix, kStageCount, &i)) {
     const int steps = StageValueFromEdit(i);
     SetStageValue(i, steps);
     setSteps(i, steps);
@@ -216,15 +197,15 @@ bool CTarvolenMouseDevice::HandlePageSetting(ui::TNotifyUI& msg) {
   }
   if (msg.Is(ui::NotifyType::kSelectChanged)) {
     if (refreshing_) return true;
-    const bool selected = IsSelected(msg.pSender);
-    if (Numbered(name, kEnablePrefix, kStageCount, &i)) {
+    const bool selected = IsOptionSelected(msg.pSender);
+    if (NumberedOption(name, kEnablePrefix, kStageCount, &i)) {
       if ((stage(i).StageActive != 0) == selected) return true;
       stage(i).StageActive = selected ? 1 : 0;
       ShowStage(i, selected);
       StoreStagesAndWrite();
       return true;
     }
-    if (Numbered(name, kSelectPrefix, kStageCount, &i)) {
+    if (NumberedOption(name, kSelectPrefix, kStageCount, &i)) {
       if (!selected || i == activeStage_) return true;  // the option giving way to another
       SelectStage(i);
       SetStageValue(i, GetStageValue(i));
@@ -232,7 +213,7 @@ bool CTarvolenMouseDevice::HandlePageSetting(ui::TNotifyUI& msg) {
       StoreStagesAndWrite();
       return true;
     }
-    if (Numbered(name, kReportPrefix, kReportRateOptions, &i)) {
+    if (NumberedOption(name, kReportPrefix, kReportRateOptions, &i)) {
       if (!selected || system_.ReportRate == i) return true;
       system_.ReportRate = static_cast<uint16_t>(i);
       profile_.SetMouseSystem(PackMouseSystem(system_));
@@ -264,11 +245,11 @@ bool CTarvolenMouseDevice::OwnsNotification(const ui::TNotifyUI& msg) const {
   if (msg.pSender == nullptr || !IsOwnControl(msg.pSender)) return false;
   const std::string& name = msg.pSender->GetName();
   int i = 0;
-  return Numbered(name, kSliderPrefix, kStageCount, &i) ||
-         Numbered(name, kEditPrefix, kStageCount, &i) ||
-         Numbered(name, kEnablePrefix, kStageCount, &i) ||
-         Numbered(name, kSelectPrefix, kStageCount, &i) ||
-         Numbered(name, kReportPrefix, kReportRateOptions, &i) || name == kPointerSpeed ||
+  return NumberedOption(name, kSliderPrefix, kStageCount, &i) ||
+         NumberedOption(name, kEditPrefix, kStageCount, &i) ||
+         NumberedOption(name, kEnablePrefix, kStageCount, &i) ||
+         NumberedOption(name, kSelectPrefix, kStageCount, &i) ||
+         NumberedOption(name, kReportPrefix, kReportRateOptions, &i) || name == kPointerSpeed ||
          name == kPointerPrecision || name == kScrollPage || name == kScrollSpeed ||
          name == kDoubleClick;
 }

@@ -52,7 +52,9 @@ TEST_P(MouseDeviceTest, ConnectionReadsTheButtonTableAndShowsTheStages) {
   // The settings record is not read at connection.
   const std::vector<uint8_t> commands = Commands();
   EXPECT_EQ(std::count(commands.begin(), commands.end(), 0x05), 0);
-  if (GetParam() == Link::kReceiver) EXPECT_EQ(commands.front(), kAA);
+  if (GetParam() == Link::kReceiver) {
+    EXPECT_EQ(commands.front(), kAA);
+  }
 }
 
 TEST_P(MouseDeviceTest, StageControlsWriteTheRecordAsLaidOut) {
@@ -196,6 +198,13 @@ TEST_P(MouseDeviceTest, ReadSettingsAppliesTheRecordAndAFailedReadChangesNothing
   EXPECT_NE(mouse.ReadDeviceSettings(&profile), device::kResultOk);
   EXPECT_EQ(mouse.ActiveStage(), 2);
   EXPECT_EQ(mouse.Profile().GetActiveDpiStage(), 2);
+
+  // A switch reported by the mouse: profile 3 with stage 2; other usages change nothing.
+  mouse.ApplyProfileSwitch(0x1123);
+  EXPECT_EQ(mouse.ActiveProfile(), 3);
+  EXPECT_EQ(mouse.Mirror()[12], 2);
+  mouse.ApplyProfileSwitch(0x1205);
+  EXPECT_EQ(mouse.ActiveProfile(), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, MouseDeviceTest, ::testing::Values(Link::kCable, Link::kReceiver),
