@@ -170,7 +170,12 @@ void BM_PlugToPage(benchmark::State& state) {
   }
   state.SetLabel(receiver ? "receiver" : "cable");
 }
-BENCHMARK(BM_PlugToPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_PlugToPage)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 void BM_FullUpload(benchmark::State& state) {
   Bench& bench = Shared();
@@ -195,7 +200,12 @@ void BM_FullUpload(benchmark::State& state) {
   state.counters["recoil_block_bytes"] = static_cast<double>(bench.RecoilBytes(receiver));
   state.SetLabel(receiver ? "receiver" : "cable");
 }
-BENCHMARK(BM_FullUpload)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_FullUpload)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 }  // namespace
 

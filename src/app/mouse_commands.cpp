@@ -82,7 +82,9 @@ void DesktopSettings(CommandContext& c) {
 
 }  // namespace
 
-void SetStageColourPicker(StageColourPicker picker) { Picker() = std::move(picker); }
+void SetStageColourPicker(StageColourPicker picker) {
+  Picker() = std::move(picker);
+}
 
 void AddMouseCommands(CommandTable& table) {
   table.Add(NotifyType::kClick, "shootdate_import_btn", ImportPattern);

@@ -19,7 +19,9 @@ CTarvolenMouseDevice::~CTarvolenMouseDevice() {
   StopIo();
 }
 
-std::string_view CTarvolenMouseDevice::GetClass() const { return "TarvolenMouseDevice"; }
+std::string_view CTarvolenMouseDevice::GetClass() const {
+  return "TarvolenMouseDevice";
+}
 
 void CTarvolenMouseDevice::InitPage() {
   CTarvolenUSBDevice::InitPage();

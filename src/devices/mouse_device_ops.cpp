@@ -96,8 +96,8 @@ int32_t CTarvolenMouseDevice::ReadKeyTable() {
   const int32_t finish = channel.CmdEnd();
   keySlots_ = keyCount;
   keyImage_ = image;
-  buttonMap_ = BuildButtonMap(std::span<const uint8_t>(keyImage_.data(), keyImage_.size()),
-                              keyCount);
+  buttonMap_ =
+      BuildButtonMap(std::span<const uint8_t>(keyImage_.data(), keyImage_.size()), keyCount);
   // The edits take any number; what is typed there is brought into 0..N x S when it is read.
   const DpiScale scale = Scale();
   for (int i = 0; i < mouse_record::kStageCount; ++i) {
@@ -177,8 +177,7 @@ int32_t CTarvolenMouseDevice::WriteDeviceSettings(int32_t profile, int32_t value
   MouseRecordInput input;
   input.value = static_cast<uint8_t>(value);
   input.light = profile_.GetLightInfo();
-  input.modeCode =
-      static_cast<uint8_t>(modes_.CodeOf(RecordModePosition(input.light.SelectItem)));
+  input.modeCode = static_cast<uint8_t>(modes_.CodeOf(RecordModePosition(input.light.SelectItem)));
   input.system = UnpackMouseSystem(profile_.GetMouseSystem());
   input.stages = profile_.GetDpiStages();
   input.activeStage = profile_.GetActiveDpiStage();
@@ -262,9 +261,8 @@ int32_t CTarvolenMouseDevice::UploadMacros(const std::vector<int>& macroSlots) {
   if (upload.result != 0 || upload.block.empty()) return upload.result;
   if (!channel.IsOpen()) return 0;
   if (Checked([&] { return channel.CmdBegin(); }) == device::kResultNoWireless) return 0;
-  const int32_t result = Checked([&] {
-    return channel.CmdWriteMacros(upload.block.data(), Length(upload.block.size()));
-  });
+  const int32_t result = Checked(
+      [&] { return channel.CmdWriteMacros(upload.block.data(), Length(upload.block.size())); });
   if (result == device::kResultNoWireless) return 0;
   if (!Ok(result)) plat::DebugLog("宏数据写入失败 %d\n", result);
   Checked([&] { return channel.CmdEnd(); });

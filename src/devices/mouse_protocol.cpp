@@ -88,8 +88,9 @@ MouseSettingsRecord BuildMouseSettingsRecord(const MouseRecordInput& in) {
   record[r::kFlag] = in.flag;
   Put16(record.data() + r::kScreenWidth, in.screenWidth);
   Put16(record.data() + r::kScreenHeight, in.screenHeight);
-  const auto selected = std::find_if(in.presets.begin(), in.presets.end(),
-                                     [](const data::CorrectionPreset& p) { return p.CorrectSelect; });
+  const auto selected =
+      std::find_if(in.presets.begin(), in.presets.end(),
+                   [](const data::CorrectionPreset& p) { return p.CorrectSelect; });
   if (selected != in.presets.end()) {
     record[r::kRecoilMinSq] = selected->CorrectMinSq;
     record[r::kRecoilPixThresh] = selected->CorrectPixThresh;

@@ -101,9 +101,9 @@ uint8_t RecordModePosition(uint8_t selectItem);
 // --- Sensitivity stages: step indices 0..N shown as DPI and DPI entered back as a step.
 struct DpiScale {
   uint16_t modelCode = 0;
-  int step = 0;      // S
-  int steps = 0;     // N
-  int minimum = 0;   // D0
+  int step = 0;     // S
+  int steps = 0;    // N
+  int minimum = 0;  // D0
 };
 constexpr uint16_t kWideStepModel = 0x3325;  // its steps above 48 are 200 DPI wide
 constexpr int kWideStepFrom = 48;

@@ -65,7 +65,8 @@ void CTarvolenMouseDevice::ShowStage(int i, bool enabled) {
   }
   // The active stage cannot be switched off, nor the last stage left on.
   int selected = 0;
-  for (int s = 0; s < kStageCount; ++s) selected += IsOptionSelected(StageControl(kEnablePrefix, s));
+  for (int s = 0; s < kStageCount; ++s)
+    selected += IsOptionSelected(StageControl(kEnablePrefix, s));
   for (int s = 0; s < kStageCount; ++s) {
     ui::CControlUI* check = StageControl(kEnablePrefix, s);
     if (check == nullptr) continue;
@@ -175,7 +176,8 @@ bool CTarvolenMouseDevice::HandlePageSetting(ui::TNotifyUI& msg) {
     s.StageDPIX = static_cast<uint16_t>(steps);
     if (s.StageXY == 0) s.StageDPIY = static_cast<uint16_t>(steps);
   };
-  const bool moved = msg.Is(ui::NotifyType::kValueChanged) || msg.Is(ui::NotifyType::kMoveValueChanged);
+  const bool moved =
+      msg.Is(ui::NotifyType::kValueChanged) || msg.Is(ui::NotifyType::kMoveValueChanged);
 
   if (moved && NumberedOption(name, kSliderPrefix, kStageCount, &i)) {
     const int steps = GetStageValue(i);
@@ -222,7 +224,8 @@ bool CTarvolenMouseDevice::HandlePageSetting(ui::TNotifyUI& msg) {
       return true;
     }
     if (name == kPointerPrecision || name == kScrollPage) {
-      (name == kPointerPrecision ? system_.PointerPrecision : system_.ScorllPage) = selected ? 1 : 0;
+      (name == kPointerPrecision ? system_.PointerPrecision : system_.ScorllPage) =
+          selected ? 1 : 0;
       profile_.SetMouseSystem(PackMouseSystem(system_));
       profile_.SaveCurrentObject();
       return true;

@@ -5,8 +5,8 @@
 
 #include "plat/json_file.h"
 #include "ui/button.h"
-#include "ui/edit.h"
 #include "ui/container.h"
+#include "ui/edit.h"
 
 namespace editors {
 
@@ -43,9 +43,13 @@ void Select(ui::COptionUI* option, bool selected) {
 
 CShootControlUI::~CShootControlUI() = default;
 
-std::string_view CShootControlUI::GetClass() const { return "ShootControlUI"; }
+std::string_view CShootControlUI::GetClass() const {
+  return "ShootControlUI";
+}
 
-ui::CControlUI* CreateShootControl() { return new CShootControlUI(); }
+ui::CControlUI* CreateShootControl() {
+  return new CShootControlUI();
+}
 
 void CShootControlUI::InitPanel(const std::string& userFolder, const std::string& defaultFolder) {
   SetUserFolder(userFolder);
@@ -123,10 +127,10 @@ bool CShootControlUI::SaveBullet() {
   data::Bullet bullet;
   bullet.xDown = xCheck_ && xCheck_->IsSelected();
   bullet.yDown = yCheck_ && yCheck_->IsSelected();
-  bullet.x = static_cast<int>(std::clamp<int64_t>(ParseDecimal(xEdit_->GetText()), INT32_MIN,
-                                                   INT32_MAX));
-  bullet.y = static_cast<int>(std::clamp<int64_t>(ParseDecimal(yEdit_->GetText()), INT32_MIN,
-                                                   INT32_MAX));
+  bullet.x =
+      static_cast<int>(std::clamp<int64_t>(ParseDecimal(xEdit_->GetText()), INT32_MIN, INT32_MAX));
+  bullet.y =
+      static_cast<int>(std::clamp<int64_t>(ParseDecimal(yEdit_->GetText()), INT32_MIN, INT32_MAX));
   bullet.delay = static_cast<uint32_t>(
       std::clamp<int64_t>(ParseDecimal(delayEdit_->GetText()), 0, UINT32_MAX));
   return Store().WriteBullet(gun_, bullet_, bullet);

@@ -288,10 +288,9 @@ TEST(MouseStageRuleTest, WideStepModelAtItsEdges) {
     int dpi;
     int step;
   };
-  for (const Entry& e :
-       {Entry{wide, 50, 0}, Entry{wide, 100, 0}, Entry{wide, 5000, 49}, Entry{wide, 5100, 48},
-        Entry{wide, 5300, 49}, Entry{wide, 99999, 123}, Entry{plain, 5100, 50},
-        Entry{{0x3325, 0, 0, 100}, 900, 0}}) {
+  for (const Entry& e : {Entry{wide, 50, 0}, Entry{wide, 100, 0}, Entry{wide, 5000, 49},
+                         Entry{wide, 5100, 48}, Entry{wide, 5300, 49}, Entry{wide, 99999, 123},
+                         Entry{plain, 5100, 50}, Entry{{0x3325, 0, 0, 100}, 900, 0}}) {
     EXPECT_EQ(devices::StepFromDpi(e.scale, e.dpi), e.step) << e.dpi;
   }
 }

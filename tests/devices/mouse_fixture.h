@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "data/data_paths.h"
 #include "device/sim_bus_fixture.h"
 #include "devices/mouse_device.h"
-#include "data/data_paths.h"
 #include "keyboard_fixture.h"
 
 namespace mstest {
 
 inline std::string MousePageWindowXml() {
-  std::string page =
-      kbtest::ReadText(std::string(PELKA_SOURCE_DIR) + "/resources/skin/XML/DeviceXml/mousedevice.xml");
+  std::string page = kbtest::ReadText(std::string(PELKA_SOURCE_DIR) +
+                                      "/resources/skin/XML/DeviceXml/mousedevice.xml");
   if (page.compare(0, 5, "<?xml") == 0) page.erase(0, page.find("?>") + 2);
   return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Window size=\"1000,640\">\n" + page +
          "\n</Window>";
@@ -70,11 +70,11 @@ class MouseTest : public devtest::SimBusTest {
     mouse_->SetScreenSize(1920, 1080);
     mouse_->InitPage();
     const bool cable = link == Link::kCable;
-    const std::string path = cable ? devtest::VhidPath("ms", devtest::kMouseVid, devtest::kMousePid, 1, 4)
-                                   : devtest::VhidPath("rx", devtest::kReceiverVid,
-                                                       devtest::kReceiverPid, 1, 4);
-    EXPECT_TRUE(OpenChannel(
-        mouse_->CommandChannel(), path, cable ? device::kLinkCable : device::kLinkReceiver));
+    const std::string path =
+        cable ? devtest::VhidPath("ms", devtest::kMouseVid, devtest::kMousePid, 1, 4)
+              : devtest::VhidPath("rx", devtest::kReceiverVid, devtest::kReceiverPid, 1, 4);
+    EXPECT_TRUE(OpenChannel(mouse_->CommandChannel(), path,
+                            cable ? device::kLinkCable : device::kLinkReceiver));
     return *mouse_;
   }
   devices::CTarvolenMouseDevice& Connected(Link link = Link::kCable) {

@@ -34,7 +34,8 @@ class MouseProgramTest : public ::testing::TestWithParam<std::string> {
   // Byte `index` of the named device's settings memory.
   int SettingsByte(const std::string& name, size_t index) {
     std::string line;
-    if (!h.simulator().WriteLine("dump " + name) || !h.simulator().ReadLine(&line, 10000)) return -1;
+    if (!h.simulator().WriteLine("dump " + name) || !h.simulator().ReadLine(&line, 10000))
+      return -1;
     const std::string hex = plat::ParseJson(line)["settings"].asString();
     if (hex.size() < 2 * index + 2) return -1;
     return std::stoi(hex.substr(2 * index, 2), nullptr, 16);
