@@ -54,9 +54,9 @@ def button(name, text, width, kind="ghost", height=30, **extra):
         **extra)
 
 
-def radio(name, text, width, group, selected=False, **extra):
+def radio(name, text, width, group, selected=False, resource=True, **extra):
     return "<Option %s />" % attrs(
-        name=name, text=text, resourcetext="true", width=width, height=22, group=group,
+        name=name, text=text, resourcetext="true" if resource else None, width=width, height=22, group=group,
         selected="true" if selected else None, font=8, textcolor=MUTED, selectedtextcolor=TEXT,
         hottextcolor=TEXT, disabledtextcolor=DIM, textpadding="24,0,0,0", align="left",
         normalimage=sprite("common/radio.png", 18, 18, 0, dest="0,2,18,20"),
@@ -874,6 +874,9 @@ def macro_control():
         actions,
         tools,
         "</MacroControl>",
+        "",
+    ])
+
 
 def shoot_control():
     """The recoil editor: four guns (the picture page of each shows its name), 30 bullets, the
@@ -887,7 +890,7 @@ def shoot_control():
                   for g in range(4)))
     bullet_rows = []
     for first in (0, 15):
-        bullet_rows.append(row([radio("bullet_op_%d" % b, str(b + 1), 34, "shoot_bullet", b == 0)
+        bullet_rows.append(row([radio("bullet_op_%d" % b, str(b + 1), 34, "shoot_bullet", b == 0, resource=False)
                                 for b in range(first, first + 15)], height=26, childpadding=4))
     select = row([
         button("bullet_selected_prev", "shoot_prev_text", 70),
