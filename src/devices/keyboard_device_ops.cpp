@@ -11,6 +11,7 @@
 #include "devices/device_key_button.h"
 #include "devices/device_power_panel.h"
 #include "devices/keyboard_device.h"
+#include "devices/power_status.h"
 #include "plat/debug_log.h"
 #include "plat/file_util.h"
 #include "plat/paths.h"
@@ -528,40 +529,11 @@ void CTarvolenKeyboardDevice::StreamLightFrame() {
 // Power status, wireless link, profile switches
 
 void CTarvolenKeyboardDevice::ReadPowerStatus() {
-  if (!CommandChannel().IsOpen() || GetWindowHidden()) return;
-  struct PowerRead {
-    device::CmdResult result;
-    bool receiver = false;
-    PowerStatus status{};
-  };
-  RunOnDevice<PowerRead>(
-      [](device::DeviceChannel& channel) {
-        PowerRead out;
-        out.receiver = channel.ReceiverMode();
-        // Through the receiver only while the keyboard answers.
-        if (out.receiver && !channel.QueryReceiverLink()) {
-          out.result = {device::kResultNoReply, device::IoStatus::kNoReply};
-          return out;
-        }
-        out.result = channel.CmdReadStatus(out.status.data(), out.status.size(), 0);
-        return out;
-      },
-      [this](PowerRead read) {
-        if (!read.result.Ok()) return;
-        read.status[power_status::kWireless] = read.receiver ? 1 : 0;
-        if (CMpDevicePowerUI* panel = GetPowerPanel()) {
-          panel->ShowStatus(read.status.data(), read.status.size());
-        }
-        if (GetMainWindow() != ui::kNullWindow) {
-          ui::SendMessage(GetMainWindow(), kMsgPowerStatus,
-                          read.status[power_status::kMainWindowValue], 0);
-        }
-      });
+  ReadAndShowPowerStatus(*this);
 }
 
 int32_t CTarvolenKeyboardDevice::CheckWirelessLink(device::DeviceChannel& channel) {
-  if (!channel.IsOpen() || !channel.ReceiverMode()) return 0;
-  return channel.QueryReceiverLink() ? 1 : 0;
+  return CheckReceiverPresence(channel);
 }
 
 void CTarvolenKeyboardDevice::ApplyProfileSwitch(uint32_t usage) {

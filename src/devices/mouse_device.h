@@ -70,7 +70,7 @@ class CTarvolenMouseDevice : public CTarvolenUSBDevice {
   void StreamLightFrame() override;
   // The keyboard's power-status read.
   void ReadPowerStatus() override;
-  int32_t CheckWirelessLink() override;
+  int32_t CheckWirelessLink(device::DeviceChannel& channel) override;
   // A profile change reported by the mouse (listener thread).
   void ApplyProfileSwitch(uint32_t usage);
   // An event usage from the mouse's listener: 0x403 restarts the reactive lighting, a profile

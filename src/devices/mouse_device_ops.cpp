@@ -316,8 +316,8 @@ void CTarvolenMouseDevice::ReadPowerStatus() {
   ReadAndShowPowerStatus(*this);
 }
 
-int32_t CTarvolenMouseDevice::CheckWirelessLink() {
-  return CheckReceiverPresence(CommandChannel());
+int32_t CTarvolenMouseDevice::CheckWirelessLink(device::DeviceChannel& channel) {
+  return CheckReceiverPresence(channel);
 }
 
 void CTarvolenMouseDevice::ApplyProfileSwitch(uint32_t usage) {

@@ -8,20 +8,35 @@
 namespace devices {
 
 void ReadAndShowPowerStatus(CTarvolenUSBDevice& device) {
-  device::DeviceChannel& channel = device.CommandChannel();
-  if (!channel.IsOpen() || device.GetWindowHidden()) return;
-  const bool receiver = channel.ReceiverMode();
-  if (receiver && !channel.QueryReceiverLink()) return;
-  PowerStatus status{};
-  if (channel.CmdReadStatus(status.data(), status.size(), 0) != device::kResultOk) return;
-  status[power_status::kWireless] = receiver ? 1 : 0;
-  if (CMpDevicePowerUI* panel = device.GetPowerPanel()) {
-    panel->ShowStatus(status.data(), status.size());
-  }
-  if (device.GetMainWindow() != ui::kNullWindow) {
-    ui::SendMessage(device.GetMainWindow(), kMsgPowerStatus, status[power_status::kMainWindowValue],
-                    0);
-  }
+  if (!device.CommandChannel().IsOpen() || device.GetWindowHidden()) return;
+  struct PowerRead {
+    device::CmdResult result;
+    bool receiver = false;
+    PowerStatus status{};
+  };
+  device.RunOnDevice<PowerRead>(
+      [](device::DeviceChannel& channel) {
+        PowerRead out;
+        out.receiver = channel.ReceiverMode();
+        // Through the receiver only while the device answers.
+        if (out.receiver && !channel.QueryReceiverLink()) {
+          out.result = {device::kResultNoReply, device::IoStatus::kNoReply};
+          return out;
+        }
+        out.result = channel.CmdReadStatus(out.status.data(), out.status.size(), 0);
+        return out;
+      },
+      [&device](PowerRead read) {
+        if (!read.result.Ok()) return;
+        read.status[power_status::kWireless] = read.receiver ? 1 : 0;
+        if (CMpDevicePowerUI* panel = device.GetPowerPanel()) {
+          panel->ShowStatus(read.status.data(), read.status.size());
+        }
+        if (device.GetMainWindow() != ui::kNullWindow) {
+          ui::SendMessage(device.GetMainWindow(), kMsgPowerStatus,
+                          read.status[power_status::kMainWindowValue], 0);
+        }
+      });
 }
 
 int32_t CheckReceiverPresence(device::DeviceChannel& channel) {
