@@ -136,9 +136,11 @@ TEST(AppControlTableTest, MatchesWithoutCaseAndBuildsCompositeFiles) {
   std::unique_ptr<ui::CControlUI> composite(app::CreateMainControl("VirtualSetControlUI", nullptr));
   ASSERT_NE(composite, nullptr);
   EXPECT_EQ(composite->GetName(), "virtual_set_root");
-  // A composite whose file is missing, a class not yet in the program, and a foreign name.
+  // A composite whose file is missing, the recoil editor, and a foreign name.
   EXPECT_EQ(app::CreateMainControl("KeySetControlUI", nullptr), nullptr);
-  EXPECT_EQ(app::CreateMainControl("shootcontrol", nullptr), nullptr);
+  std::unique_ptr<ui::CControlUI> recoil(app::CreateMainControl("shootcontrol", nullptr));
+  ASSERT_NE(recoil, nullptr);
+  EXPECT_EQ(recoil->GetClass(), "ShootControlUI");
   std::unique_ptr<ui::CControlUI> editor(app::CreateMainControl("keysetcontrol", nullptr));
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->GetClass(), "KeySetControlUI");

@@ -273,7 +273,8 @@ TEST(DeviceObject, StartsWithTheDocumentedState) {
   EXPECT_EQ(mouse.GetHostLighting(), 1);
   EXPECT_EQ(mouse.GetWindowActive(), 1);
   EXPECT_EQ(mouse.GetWindowHidden(), 0);
-  EXPECT_EQ(mouse.CheckWirelessLink(mouse.CommandChannel()), 1);
+  // The mouse answers the wireless check as the keyboard does: no open receiver, no link.
+  EXPECT_EQ(mouse.CheckWirelessLink(mouse.CommandChannel()), 0);
   EXPECT_TRUE(mouse.CollectMacroSlots().empty());
   EXPECT_EQ(mouse.GetProfileName(), "");
   // Kind ordinal and effect parameters also reach the profile model.

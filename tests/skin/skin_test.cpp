@@ -51,6 +51,11 @@ ui::CControlUI* CreateSkinControl(std::string_view className) {
     ui::CDialogBuilder builder;
     return builder.Create("XML/CustomControlXML/MacroControl.xml", &callback);
   }
+  if (ui::EqualsNoCase(className, "ShootKeySetControlUI")) {
+    SkinCallback callback;
+    ui::CDialogBuilder builder;
+    return builder.Create("XML/CustomControlXML/ShootControl.xml", &callback);
+  }
   if (ui::EqualsNoCase(className, "DeviceOption")) return new shell::CDeviceOptionUI();
   if (ui::EqualsNoCase(className, "Menu")) return new ui::CVerticalLayoutUI();  // the menu window's body
   return nullptr;
@@ -311,7 +316,7 @@ TEST_F(SkinTest, KeyboardAndMousePagesCarryTheirSettingsControls) {
   ExpectBindings(mouse.get(), "mousedevice.xml", {
       {"mouse_device_seting_layout", "TarvolenMouseDevice"}, {"logo", "DeviceKeyButton"},
       {"MacroControlItem", "MacroControlUI"}, {"KeySetControlItem", "KeySetControlUI"},
-      {"ShootControlItem", "HorizontalLayout"}, {"device_tishi_info", "Label"},
+      {"ShootControlItem", "ShootControlUI"}, {"device_tishi_info", "Label"},
       {"pointer_speed_slider", "Slider"}, {"pointer_precision_check", "CheckBox"}, {"scrolls_page_check", "CheckBox"},
       {"scroll_speed_slider", "Slider"}, {"double_click_slider", "Slider"}, {"windowdeviceset_1", "Button"},
       {"default_btn", "Button"}, {"polling_rate_option_4", "Option"}});
