@@ -115,6 +115,15 @@ class MacroEditorTest : public ::testing::Test {
     if (!h.simulator().WriteLine("dump kb1") || !h.simulator().ReadLine(&line, 10000)) return {};
     return plat::ParseJson(line);
   }
+  // The simulator's macro block once the upload has reached it (the upload runs on the keyboard's
+  // I/O worker, after the page has already re-enabled its buttons); empty when it never does.
+  std::string UploadedMacroBlock() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+      std::string block = Dump()["macro_block"].asString();
+      if (!block.empty() || std::chrono::steady_clock::now() > end) return block;
+    }
+  }
   Json::Value MacroFile(int index) {
     const Json::Value library = plat::ReadJsonFile(Folder() + "/macro.config");
     const std::string guid = library["MacroInfo"][index]["Guid"].asString();
@@ -225,7 +234,7 @@ TEST_F(MacroEditorTest, RecordedWithPausesSavedAssignedAndUploaded) {
   ASSERT_NO_FATAL_FAILURE(AssignMacroToEsc());
   ASSERT_TRUE(Act("click", "key_butt_prosave"));
   ASSERT_TRUE(WaitFor("key_butt_prosave", "enabled", false));
-  const std::string block = Dump()["macro_block"].asString();
+  const std::string block = UploadedMacroBlock();
   ASSERT_GE(block.size(), 2u * (16 + 2 + 4 + 16)) << block;
   EXPECT_EQ(Word(block, 0), 0x55AA);
   EXPECT_EQ(Word(block, 2), 16 + 2 + 4 + 16);
