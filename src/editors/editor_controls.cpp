@@ -1,6 +1,7 @@
 #include "editors/editor_controls.h"
 
 #include "editors/key_set_control.h"
+#include "editors/light_control.h"
 #include "editors/macro_control.h"
 #include "ui/control_factory.h"
 
@@ -11,6 +12,8 @@ void RegisterEditorControls(ui::CControlFactory& factory) {
   factory.RegistControl("KeySetControl", CreateKeySetControl);
   factory.RegistControl("CMacroControlUI", CreateMacroControl);
   factory.RegistControl("MacroControl", CreateMacroControl);
+  factory.RegistControl("CLightControlUI", CreateLightControl);
+  factory.RegistControl("LightControl", CreateLightControl);
 }
 
 }  // namespace editors
