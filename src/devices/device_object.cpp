@@ -249,7 +249,10 @@ void CTarvolenUSBDevice::SpareOperation2() {}
 void CTarvolenUSBDevice::ReadPowerStatus() {}
 int32_t CTarvolenUSBDevice::CheckWirelessLink(device::DeviceChannel&) { return 1; }
 int32_t CTarvolenUSBDevice::LoadProfile() { return 0; }
-void CTarvolenUSBDevice::RefreshPage() {}
+void CTarvolenUSBDevice::RefreshPage() {
+  // The lighting panel shows the light settings as they now are.
+  if (lightPanel_) lightPanel_->ShowEffectParams(GetEffectWords());
+}
 void CTarvolenUSBDevice::PruneMacroAssignments() {}
 void CTarvolenUSBDevice::LoadDefaultProfile() {}
 std::vector<int> CTarvolenUSBDevice::CollectMacroSlots() { return {}; }

@@ -695,6 +695,7 @@ void CTarvolenKeyboardDevice::SaveProfileData() {
 }
 
 void CTarvolenKeyboardDevice::RefreshPage() {
+  CTarvolenUSBDevice::RefreshPage();
   RefreshSystemSettings();
   RefreshKeyCaptions();
 }
