@@ -11,6 +11,7 @@
 #include "data/data_paths.h"
 #include "data/light_data.h"
 #include "devices/device_object.h"
+#include "devices/keyboard_device.h"
 #include "editors/light_control.h"
 #include "editors/light_layout.h"
 #include "ui/palette.h"
@@ -96,6 +97,37 @@ void ColorField(CommandContext& c, editors::ColorComponent component) {
   });
 }
 
+devices::CTarvolenKeyboardDevice* KeyboardOf(CommandContext& c) {
+  return dynamic_cast<devices::CTarvolenKeyboardDevice*>(c.device);
+}
+
+// The custom group chosen in the panel: the keyboard remembers it, the light record takes it and
+// is written (the lighting is not re-applied and synchronisation is kept), then the group's
+// per-key colours are shown and the mask written.
+void ChooseCustomGroup(CommandContext& c) {
+  devices::CTarvolenKeyboardDevice* keyboard = KeyboardOf(c);
+  editors::CLightControlUI* panel = LightPanelOf(c.device);
+  if (keyboard == nullptr || panel == nullptr || panel->GetCustomGroup() < 0) return;
+  const int group = panel->GetCustomGroup();
+  keyboard->TakeCustomGroup(group);
+  const data::LightInfoWords before = keyboard->GetEffectWords();
+  data::LightInfoRecord light = data::UnpackLightInfo(before.w1, before.w2, before.w3, before.w4);
+  light.CustomGroup = static_cast<uint8_t>(group);
+  const data::LightInfoWords words = data::PackLightInfo(light);
+  keyboard->SetEffectParams(words.w1, words.w2, words.w3, words.w4);
+  keyboard->SaveProfileData();
+  const ui::Size screen = c.wnd->ScreenSize();
+  keyboard->WriteDeviceSettings(0, 0, 0, screen.cx, screen.cy);
+  keyboard->ShowCustomGroup(group);
+}
+
+void FillCustomKeys(CommandContext& c, bool lit) {
+  devices::CTarvolenKeyboardDevice* keyboard = KeyboardOf(c);
+  editors::CLightControlUI* panel = LightPanelOf(c.device);
+  if (keyboard == nullptr) return;
+  keyboard->FillCustomKeys(lit, panel != nullptr ? panel->GetCustomGroup() : -1);
+}
+
 }  // namespace
 
 void AddLightingCommands(CommandTable& table) {
@@ -144,6 +176,11 @@ void AddLightingCommands(CommandTable& table) {
             [](CommandContext& c) { ColorField(c, editors::ColorComponent::kGreen); });
   table.Add(NotifyType::kKillFocus, "deng_edit_B",
             [](CommandContext& c) { ColorField(c, editors::ColorComponent::kBlue); });
+  table.Add(NotifyType::kItemSelect, "light_combo_custommodeSelect", ChooseCustomGroup);
+  table.Add(NotifyType::kClick, "custom_bright_color_btn",
+            [](CommandContext& c) { FillCustomKeys(c, true); });
+  table.Add(NotifyType::kClick, "custom_off_color_btn",
+            [](CommandContext& c) { FillCustomKeys(c, false); });
   table.Add(NotifyType::kClick, "deng_same_mode",
             [](CommandContext& c) { c.wnd->SynchroniseLighting(); });
 }

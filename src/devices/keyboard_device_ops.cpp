@@ -11,6 +11,7 @@
 #include "devices/device_key_button.h"
 #include "devices/device_power_panel.h"
 #include "devices/keyboard_device.h"
+#include "devices/light_panel_link.h"
 #include "plat/debug_log.h"
 #include "plat/file_util.h"
 #include "plat/paths.h"
@@ -455,28 +456,7 @@ int32_t CTarvolenKeyboardDevice::SendCustomKeyMask() {
   return device::kResultOk;
 }
 
-int32_t CTarvolenKeyboardDevice::SetCustomKey(int ledIndex) {
-  if (liveLight_.SelectItem != kCustomLightMode) return 0;
-  {
-    std::lock_guard<std::mutex> lock(customColorLock_);
-    if (ledIndex < 0 || ledIndex >= static_cast<int>(customColors_.size())) return 0;
-    data::CustomKeyColor& color = customColors_[static_cast<size_t>(ledIndex)];
-    color.Red = liveLight_.Red;
-    color.Green = liveLight_.Green;
-    color.Blue = liveLight_.Blue;
-    color.IsBright = 1;
-    profile_.SetCustomKeyColors(customColors_, liveLight_.CustomGroup);
-  }
-  profile_.SaveCurrentObject();
-  const CustomKeyMask mask = CurrentCustomMask();
-  if (CommandChannel().ReceiverMode()) return 1;
-  RunOnDevice<device::CmdResult>(
-      [mask](device::DeviceChannel& channel) {
-        return channel.CmdWriteKeyEntry(mask.data(), mask.size(), 0);
-      },
-      {}, {kCustomMaskRecord, /*longOperation=*/false, /*reportFailure=*/true});
-  return device::kResultOk;
-}
+int32_t CTarvolenKeyboardDevice::SetCustomKey(int ledIndex) { return SetCustomKeys({ledIndex}); }
 
 // ---------------------------------------------------------------------------------------------
 // Frame tick
@@ -696,6 +676,7 @@ void CTarvolenKeyboardDevice::SaveProfileData() {
 
 void CTarvolenKeyboardDevice::RefreshPage() {
   CTarvolenUSBDevice::RefreshPage();
+  if (lightPanel_) lightPanel_->ShowCustomGroups(CustomGroupNames(), profile_.GetCustomLightGroup());
   RefreshSystemSettings();
   RefreshKeyCaptions();
 }

@@ -183,6 +183,11 @@ void CLightControlUI::ShowEffectParams(const data::LightInfoWords& words) {
   ShowLightInfo(data::UnpackLightInfo(words.w1, words.w2, words.w3, words.w4));
 }
 
+void CLightControlUI::ShowCustomGroups(const std::vector<std::string>& names, int selected) {
+  FillCustomGroups(names);
+  Select(customGroups_, selected);
+}
+
 void CLightControlUI::SetSameModeFlag(bool flag) {
   Bind();
   sameModeFlag_ = flag;

@@ -50,6 +50,7 @@ class CLightControlUI : public ui::CHorizontalLayoutUI, public devices::ILightCo
   void SetAudioLightInfo(const data::AudioLightRecord& record) override;
   data::AudioLightRecord GetAudioLightInfo() const override;
   void ShowEffectParams(const data::LightInfoWords& words) override;
+  void ShowCustomGroups(const std::vector<std::string>& names, int selected) override;
 
   // Looks the controls up (once the panel is built).
   void Bind();

@@ -115,8 +115,24 @@ class LightingEditorTest : public ::testing::Test {
     return ok;
   }
 
+  std::string Mask() {
+    std::string line;
+    if (!h.simulator().WriteLine("dump kb1") || !h.simulator().ReadLine(&line, 10000)) return {};
+    return plat::ParseJson(line)["custom_key_mask"].asString();
+  }
+  bool WaitMask(const std::function<bool(const std::string&)>& good) {
+    std::string mask;
+    const bool ok = WaitFor([&] { return good(mask = Mask()); });
+    EXPECT_TRUE(ok) << "mask " << mask;
+    return ok;
+  }
+
   Harness h;
 };
+
+bool AllZero(const std::string& hex) {
+  return !hex.empty() && hex.find_first_not_of('0') == std::string::npos;
+}
 
 TEST_F(LightingEditorTest, ChoicesReachTheKeyboardAndTheProfile) {
   ASSERT_NO_FATAL_FAILURE(Start({"keyboard@kb1"}));
@@ -157,6 +173,26 @@ TEST_F(LightingEditorTest, ChoicesReachTheKeyboardAndTheProfile) {
   EXPECT_TRUE(WaitStored(kMultiColor, "MultiColor", 1, 1));
   // The same-mode button needs a second device.
   EXPECT_FALSE(Get("deng_same_mode")["visible"].asBool());
+}
+
+TEST_F(LightingEditorTest, CustomModeKeysAllOnAllOffAndOneKeyClicked) {
+  ASSERT_NO_FATAL_FAILURE(Start({"keyboard@kb1"}));
+  Json::Value mode = Request("select", "light_combo_modeSelect");
+  mode["item"] = 21;
+  ASSERT_TRUE(Send(mode));
+  ASSERT_TRUE(WaitAttr("lightcustom_layout", "visible", true));
+  EXPECT_FALSE(Get("deng_speed_layout")["visible"].asBool());
+  ASSERT_TRUE(Send(Request("click", "custom_bright_color_btn")));
+  EXPECT_TRUE(WaitMask([](const std::string& m) { return m.size() == 42 && m.find("ff") != std::string::npos; }));
+  ASSERT_TRUE(Send(Request("click", "custom_off_color_btn")));
+  EXPECT_TRUE(WaitMask(AllZero));
+  // One key clicked on the picture lights exactly one bit.
+  ASSERT_TRUE(Send(Request("click", "key_0")));
+  EXPECT_TRUE(WaitMask([](const std::string& m) {
+    int bits = 0;
+    for (size_t i = 0; i + 2 <= m.size(); i += 2) bits += __builtin_popcount(std::stoi(m.substr(i, 2), nullptr, 16));
+    return bits == 1;
+  }));
 }
 
 TEST_F(LightingEditorTest, SameModeButtonWithTwoDevicesSynchronisesAndAColourFieldEndsIt) {
