@@ -377,6 +377,7 @@ void CTarvolenUSBDevice::ClearKeyEffects() { lighting::ClearKeyEffects(preview_.
 
 void CTarvolenUSBDevice::SetFunctionPage(int32_t type) {
   functionPage_ = type;
+  PictureChanged();
   // Looked up inside this page: every page has tab layouts of these names.
   if (!functionSwitch_) {
     functionSwitch_ = dynamic_cast<ui::CTabLayoutUI*>(FindSubControl(kFunctionSwitchName));

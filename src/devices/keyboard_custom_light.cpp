@@ -25,6 +25,7 @@ int32_t CTarvolenKeyboardDevice::SetCustomKeys(const std::vector<int>& ledIndice
     if (changed) profile_.SetCustomKeyColors(customColors_, liveLight_.CustomGroup);
   }
   if (!changed) return 0;
+  PictureChanged();
   profile_.SaveCurrentObject();
   const CustomKeyMask mask = CurrentCustomMask();
   if (CommandChannel().ReceiverMode()) return 1;
@@ -67,6 +68,7 @@ void CTarvolenKeyboardDevice::FillCustomKeys(bool lit, int group) {
     }
     if (group >= 0) profile_.SetCustomKeyColors(customColors_, group);
   }
+  PictureChanged();
   SendCustomKeyMask();
   if (group >= 0) SaveProfileData();
 }

@@ -421,9 +421,12 @@ int32_t CTarvolenKeyboardDevice::UploadMacros(const std::vector<int>& macroSlots
 // Custom per-key lighting
 
 void CTarvolenKeyboardDevice::LoadCustomColors() {
-  std::lock_guard<std::mutex> lock(customColorLock_);
-  customColors_ = profile_.GetCustomKeyColors(liveLight_.CustomGroup, GetLedCount());
-  customColors_.resize(static_cast<size_t>(std::max(0, GetLedCount())));
+  {
+    std::lock_guard<std::mutex> lock(customColorLock_);
+    customColors_ = profile_.GetCustomKeyColors(liveLight_.CustomGroup, GetLedCount());
+    customColors_.resize(static_cast<size_t>(std::max(0, GetLedCount())));
+  }
+  PictureChanged();
 }
 
 CustomKeyMask CTarvolenKeyboardDevice::CurrentCustomMask() {
@@ -480,6 +483,13 @@ void CTarvolenKeyboardDevice::StreamLightFrame() {
   const int mode = liveLight_.SelectItem;
   const int ledCount = GetLedCount();
   std::vector<uint8_t> levels(static_cast<size_t>(std::max(0, ledCount)), 0);
+  // The custom keys' lit flags, copied once per frame rather than locked per key.
+  std::vector<bool> lit;
+  if (mode == kCustomLightMode) {
+    std::lock_guard<std::mutex> lock(customColorLock_);
+    lit.reserve(customColors_.size());
+    for (const data::CustomKeyColor& color : customColors_) lit.push_back(color.IsBright != 0);
+  }
   for (int i = 0; i < ledCount; ++i) {
     CDeviceKeyButtonUI* button = LightButton(i);
     if (!button) continue;
@@ -487,13 +497,9 @@ void CTarvolenKeyboardDevice::StreamLightFrame() {
     if (button->IsVisible() && GetFunctionPage() == 1) {
       led.red = led.green = led.blue = kFull;
       SetLed(i, led);
-      bool lit = true;
-      if (mode == kCustomLightMode) {
-        std::lock_guard<std::mutex> lock(customColorLock_);
-        lit = i < static_cast<int>(customColors_.size()) &&
-              customColors_[static_cast<size_t>(i)].IsBright != 0;
-      }
-      button->SetLight(kWhite, lit ? led.brightness : 0, true);
+      const bool on = mode != kCustomLightMode ||
+                      (i < static_cast<int>(lit.size()) && lit[static_cast<size_t>(i)]);
+      button->SetLight(kWhite, on ? led.brightness : 0, true);
     } else {
       button->SetLight(0, 0, true);
     }
@@ -615,6 +621,7 @@ int32_t CTarvolenKeyboardDevice::LoadProfile() {
 }
 
 int32_t CTarvolenKeyboardDevice::ApplyLighting() {
+  PictureChanged();
   const uint8_t oldMode = liveLight_.SelectItem;
   liveLight_ = profile_.GetLightInfo();
   audioLight_ = profile_.GetAudioLightInfo();
