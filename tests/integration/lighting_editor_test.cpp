@@ -115,6 +115,15 @@ class LightingEditorTest : public ::testing::Test {
     return ok;
   }
 
+  // Settings writes among the keyboard's recent commands.
+  int SettingsWrites() {
+    std::string line;
+    if (!h.simulator().WriteLine("dump kb1") || !h.simulator().ReadLine(&line, 10000)) return -1;
+    int writes = 0;
+    const Json::Value dump = plat::ParseJson(line);
+    for (const Json::Value& command : dump["commands"]) writes += command.asInt() == 0x06;
+    return writes;
+  }
   std::string Mask() {
     std::string line;
     if (!h.simulator().WriteLine("dump kb1") || !h.simulator().ReadLine(&line, 10000)) return {};
@@ -143,20 +152,23 @@ TEST_F(LightingEditorTest, ChoicesReachTheKeyboardAndTheProfile) {
   EXPECT_TRUE(WaitStored(kMode, "SelectItem", 6, 6));
   EXPECT_FALSE(Get("deng_fx_layout")["enabled"].asBool());
 
-  // 300 typed into green becomes 255 and the field shows it; an emptied blue is 0.
+  // 300 typed into green becomes 255 and the field shows it; an emptied red is 0.
   ASSERT_TRUE(TypeInto("deng_edit_G", "300"));
   EXPECT_TRUE(WaitStored(kGreen, "Green", 255, 255));
   EXPECT_EQ(Get("deng_edit_G")["text"].asString(), "255");
-  ASSERT_TRUE(TypeInto("deng_edit_B", ""));
-  EXPECT_TRUE(WaitStored(kBlue, "Blue", 0, 0));
-  EXPECT_EQ(Get("deng_edit_B")["text"].asString(), "0");
+  ASSERT_TRUE(TypeInto("deng_edit_R", ""));
+  EXPECT_TRUE(WaitStored(kRed, "Red", 0, 0));
+  EXPECT_EQ(Get("deng_edit_R")["text"].asString(), "0");
   EXPECT_TRUE(WaitStored(kMultiColor, "MultiColor", 0, 0));
 
-  // A dragged slider: its final value (the speed goes to the keyboard as 4 - speed).
+  // A dragged slider: its final value, written once for the whole drag (the speed goes to the
+  // keyboard as 4 - speed).
+  const int writesBefore = SettingsWrites();
   Json::Value slide = Request("setvalue", "deng_light_slider");
   slide["value"] = 2;
   ASSERT_TRUE(Send(slide));
   EXPECT_TRUE(WaitStored(kLight, "Light", 2, 2));
+  EXPECT_EQ(SettingsWrites() - writesBefore, 1);
   slide = Request("setvalue", "deng_speed_slider");
   slide["value"] = 3;
   ASSERT_TRUE(Send(slide));
@@ -165,7 +177,7 @@ TEST_F(LightingEditorTest, ChoicesReachTheKeyboardAndTheProfile) {
   // A swatch gives its colour; the seven-colour option is cleared and then set again.
   ASSERT_TRUE(Send(Request("click", "color_option_6")));  // blue
   EXPECT_TRUE(WaitStored(kBlue, "Blue", 255, 255));
-  EXPECT_TRUE(WaitStored(kRed, "Red", 0, 0));
+  EXPECT_TRUE(WaitStored(kGreen, "Green", 0, 0));
   EXPECT_EQ(Get("deng_edit_G")["text"].asString(), "0");
   Json::Value seven = Request("check", "deng_7color_check");
   seven["selected"] = true;
