@@ -1,13 +1,11 @@
 #include "shell/color_select_wnd.h"
 
 #include "editors/light_control.h"
-#include "plat/debug_log.h"
 #include "plat/json_file.h"
 #include "ui/button.h"
 #include "ui/control.h"
 #include "ui/dpi.h"
 #include "ui/edit.h"
-#include "ui/message_loop.h"
 #include "ui/palette.h"
 
 namespace shell {
@@ -22,22 +20,25 @@ constexpr char kSevenColor[] = "7color";
 constexpr char kSevenColorLayout[] = "7color_layout";
 constexpr char kSevenColorImage[] = "common/base1.png";
 constexpr char kFilled[] = "1";
-constexpr int kDefaultDpi = 96;
-
-bool IsCloseButton(const std::string& name) { return name == "closebtn" || name == "laterbtn"; }
+constexpr char kLaterButton[] = "laterbtn";
+constexpr char kDpiError[] = "SET_WND DPI SET ERROR";
 
 uint8_t Component(ui::Color color, int shift) { return static_cast<uint8_t>(color >> shift); }
 
 }  // namespace
 
 CColorSelectWnd::CColorSelectWnd(ui::Color start, bool sevenColorAllowed, std::string memoryPath,
-                                 std::string defaultMemoryPath)
-    : current_(start | 0xFF000000u),
+                                 std::string defaultMemoryPath, int dpi)
+    : CAuxWindow(dpi, kDpiError),
+      current_(start | 0xFF000000u),
       sevenColorAllowed_(sevenColorAllowed),
       memoryPath_(std::move(memoryPath)),
       defaultMemoryPath_(std::move(defaultMemoryPath)) {}
 
 void CColorSelectWnd::InitWindow() {
+  CAuxWindow::InitWindow();
+  // 800 x 572 layout units at the window's DPI.
+  ResizeClient(m_pm.GetDPIObj()->Scale(kColorWindowWidth), m_pm.GetDPIObj()->Scale(kColorWindowHeight));
   palette_ = dynamic_cast<ui::CColorPaletteUI*>(m_pm.FindControl(kPalette));
   preview_ = m_pm.FindControl(kPreview);
   for (int i = 0; i < 3; ++i) fields_[i] = dynamic_cast<ui::CEditUI*>(m_pm.FindControl(kFields[i]));
@@ -159,7 +160,7 @@ void CColorSelectWnd::Notify(ui::TNotifyUI& msg) {
     int number = -1;
     std::string prefix;
     const bool numbered = plat::SplitNumberedName(name, &prefix, &number);
-    if (msg.Is(ui::NotifyType::kClick) && IsCloseButton(name)) {
+    if (msg.Is(ui::NotifyType::kClick) && name == kLaterButton) {
       Close(ui::kIdCancel);
       return;
     }
@@ -199,54 +200,20 @@ void CColorSelectWnd::Notify(ui::TNotifyUI& msg) {
       return;
     }
   }
-  WindowImplBase::Notify(msg);
-}
-
-ui::LResult CColorSelectWnd::HandleMessage(uint32_t message, ui::WParam wParam, ui::LParam lParam) {
-  if (message == ui::kWmDpiChanged) {
-    SetDpi(static_cast<int>(wParam & 0xFFFF));
-    return 0;
-  }
-  // The system close command (Alt+F4) closes this window only.
-  if (message == ui::kWmSysCommand && (wParam & 0xFFF0) == ui::kScClose) {
-    Close(ui::kIdCancel);
-    return 0;
-  }
-  return WindowImplBase::HandleMessage(message, wParam, lParam);
-}
-
-void CColorSelectWnd::SetDpi(int dpi) {
-  if (!ui::CDPI::IsSupportedDpi(dpi)) {
-    plat::DebugLogText("SET_WND DPI SET ERROR\n");
-    dpi = kDefaultDpi;
-  }
-  m_pm.SetDPI(dpi);
-  const ui::Size size = m_pm.GetInitSize();
-  ResizeClient(m_pm.GetDPIObj()->Scale(size.cx), m_pm.GetDPIObj()->Scale(size.cy));
-}
-
-void CColorSelectWnd::OnFinalMessage(ui::WindowHandle window) {
-  WindowImplBase::OnFinalMessage(window);
-  if (deleteOnClose_) delete this;
+  CAuxWindow::Notify(msg);
 }
 
 std::optional<ui::Color> OpenColorWindow(ui::WindowHandle owner, int dpi, ui::Color color,
                                          bool sevenColorAllowed) {
-  auto* window = new CColorSelectWnd(color, sevenColorAllowed, data::UserColorOptionsPath(),
-                                     data::DefaultColorOptionsPath());
-  if (window->Create(owner, "PalletDialog", ui::kWsPopup | ui::kWsVisible, 0) == ui::kNullWindow) {
-    delete window;
+  CColorSelectWnd window(color, sevenColorAllowed, data::UserColorOptionsPath(),
+                         data::DefaultColorOptionsPath(), dpi);
+  if (window.Create(owner, "PalletDialog", ui::kWsPopup, 0, 0, 0, kColorWindowWidth,
+                    kColorWindowHeight) == ui::kNullWindow) {
     return std::nullopt;
   }
-  window->SetDpi(dpi);
-  window->CenterWindow();
-  // The answer is read before the modal loop's end lets the window go.
-  std::optional<ui::Color> answer;
-  window->SetDeleteOnClose(false);
-  const int result = window->ShowModal();
-  if (result == ui::kIdOk) answer = window->CurrentColor();
-  delete window;
-  return answer;
+  window.CenterWindow();
+  if (window.ShowModal() != ui::kIdOk) return std::nullopt;
+  return window.CurrentColor();
 }
 
 }  // namespace shell

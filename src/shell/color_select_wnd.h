@@ -9,7 +9,7 @@
 
 #include "data/color_options.h"
 #include "ui/types.h"
-#include "ui/window.h"
+#include "shell/aux_window.h"
 
 namespace ui {
 class CColorPaletteUI;
@@ -21,24 +21,19 @@ namespace shell {
 
 // The window's answers besides OK (1) and close (0): OK without a palette.
 inline constexpr int kColorWindowNoPalette = 2;
+inline constexpr int kColorWindowWidth = 800;
+inline constexpr int kColorWindowHeight = 572;
 
-class CColorSelectWnd : public ui::WindowImplBase {
+class CColorSelectWnd : public CAuxWindow {
  public:
   // The start colour; whether the seven-colour mode may be chosen; the memory file and its
-  // default copy.
+  // default copy; the DPI.
   CColorSelectWnd(ui::Color start, bool sevenColorAllowed, std::string memoryPath,
-                  std::string defaultMemoryPath);
+                  std::string defaultMemoryPath, int dpi = 96);
   std::string GetWindowClassName() const override { return "ColorSelectWnd"; }
   std::string GetSkinFile() override { return "PalletDialog.xml"; }
   void InitWindow() override;
   void Notify(ui::TNotifyUI& msg) override;
-  ui::LResult HandleMessage(uint32_t message, ui::WParam wParam, ui::LParam lParam) override;
-  void OnFinalMessage(ui::WindowHandle window) override;
-
-  // One of 48, 72, ... 192 (another value gives 96); sizes the window to match.
-  void SetDpi(int dpi);
-  // Whether the window deletes itself once destroyed (the modal helper's windows do).
-  void SetDeleteOnClose(bool on) { deleteOnClose_ = on; }
 
   ui::Color CurrentColor() const { return current_; }
   const data::ColorOptions& Options() const { return options_; }
@@ -64,12 +59,11 @@ class CColorSelectWnd : public ui::WindowImplBase {
   ui::CControlUI* preview_ = nullptr;
   ui::CEditUI* fields_[3] = {};
   ui::COptionUI* sevenColor_ = nullptr;
-  bool deleteOnClose_ = false;
   bool loaded_ = false;
 };
 
-// Opens the colour window owned by `owner`, centred on it, modally; the chosen colour after OK,
-// nothing otherwise. The memory lives in the user data folder.
+// Opens the colour window owned by `owner` (800 x 572 at its DPI), centred, modally; the chosen
+// colour after OK, nothing otherwise. The memory lives in the user data folder.
 std::optional<ui::Color> OpenColorWindow(ui::WindowHandle owner, int dpi, ui::Color color,
                                          bool sevenColorAllowed);
 

@@ -111,9 +111,7 @@ TEST_F(ColorSelectWndTest, FieldsFollowTheLimitsAndChoicesAreRemembered) {
 }
 
 TEST_F(ColorSelectWndTest, ModalRoundTripAnswersThePaletteColourOnlyAfterOk) {
-  const char* previous = std::getenv("XDG_DATA_HOME");
-  const std::string kept = previous != nullptr ? previous : "";
-  setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
+  testing_support::ScopedEnv dataHome("XDG_DATA_HOME", folder.path());
   for (const bool ok : {true, false}) {
     bool acted = false;
     backend.SetIdleHook([&] {
@@ -135,11 +133,6 @@ TEST_F(ColorSelectWndTest, ModalRoundTripAnswersThePaletteColourOnlyAfterOk) {
     } else {
       EXPECT_FALSE(answer.has_value());
     }
-  }
-  if (previous != nullptr) {
-    setenv("XDG_DATA_HOME", kept.c_str(), 1);
-  } else {
-    unsetenv("XDG_DATA_HOME");
   }
 }
 

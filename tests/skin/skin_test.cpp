@@ -800,6 +800,7 @@ TEST_F(SkinRenderTest, MessageWindowRendersAt96And144Dpi) {
 // The colour window builds from its layout without a problem and renders at both DPI values.
 TEST_F(SkinRenderTest, ColorWindowRendersAt96And144Dpi) {
   const std::string memory = std::string(PELKA_BINARY_DIR) + "/skin_color_option_info.config";
+  ASSERT_TRUE(ui::CResourceManager::GetInstance()->LoadLanguage("lan_en.xml"));
   for (const int dpi : {96, 144}) {
     ui::CDialogBuilder builder;
     SkinCallback callback;
@@ -807,15 +808,15 @@ TEST_F(SkinRenderTest, ColorWindowRendersAt96And144Dpi) {
     ASSERT_TRUE(root);
     EXPECT_EQ(builder.GetProblemCount(), 0) << builder.GetDiagnostics();
     shell::CColorSelectWnd window(0x1FC8FF, false, memory,
-                                  std::string(PELKA_SOURCE_DIR) + "/resources/DefaultData/color_option_info.config");
+                                  std::string(PELKA_SOURCE_DIR) + "/resources/DefaultData/color_option_info.config",
+                                  dpi);
+    const int scale = dpi == 144 ? 3 : 2;
     ASSERT_NE(window.Create(ui::kNullWindow, "PalletDialog", ui::kWsPopup, 0), ui::kNullWindow);
-    window.SetDpi(dpi);
     window.ShowWindow(true, false);
     ui::PumpPendingMessages();
     const QImage image = backend_.RenderToImage(window.GetNativeId());
     EXPECT_TRUE(ui::qt::SavePngAtomic(image, std::string(PELKA_BINARY_DIR) + "/skin_color_" +
                                                  std::to_string(dpi) + ".png"));
-    const int scale = dpi == 144 ? 3 : 2;
     EXPECT_EQ(image.width(), 400 * scale);
     const ui::Rect ok = window.PaintManager().FindControl("okbtn")->GetPos();
     EXPECT_LE(ok.right, image.width());
