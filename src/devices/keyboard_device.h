@@ -18,6 +18,9 @@
 
 namespace devices {
 
+// Record key of the keyboard's coalesced custom key mask writes.
+inline constexpr device::RecordKey kCustomMaskRecord = 0x0B00;
+
 class CTarvolenKeyboardDevice : public CTarvolenUSBDevice {
  public:
   CTarvolenKeyboardDevice();

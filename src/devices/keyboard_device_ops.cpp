@@ -31,7 +31,6 @@ constexpr char kDefaultLightPrefix[] = "vorna_light";
 
 // Record keys of the keyboard's coalesced writes.
 constexpr device::RecordKey kKeyTableRecord = 0x0900;
-constexpr device::RecordKey kCustomMaskRecord = 0x0B00;
 constexpr device::RecordKey SettingsRecordKey(int slot) {
   return 0x0600 + static_cast<device::RecordKey>(slot) + 1;
 }
