@@ -70,6 +70,7 @@ TEST_F(KeyboardLightingTest, CustomModeSendsTheMaskOfLitKeysAndSetCustomKeyAddsO
 TEST_F(KeyboardLightingTest, RubberBandOnTheLightingPageLightsTheKeysItTookWithOneMaskWrite) {
   devices::CTarvolenKeyboardDevice& keyboard = ConnectInMode(devices::kCustomLightMode);
   keyboard.FillCustomKeys(false, -1);
+  ASSERT_TRUE(Settle());
   ASSERT_NE(keyboard.GetSelectPanel(), nullptr);
   for (int led : {kPosA, kPosS}) {
     ASSERT_NE(keyboard.LightButton(led), nullptr);
@@ -83,9 +84,11 @@ TEST_F(KeyboardLightingTest, RubberBandOnTheLightingPageLightsTheKeysItTookWithO
   // On another function page the band selects nothing for the lighting.
   keyboard.SetFunctionPage(2);
   keyboard.Notify(band);
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(Keyboard().commandsTotal, writesBefore);
   keyboard.SetFunctionPage(1);
   keyboard.Notify(band);
+  ASSERT_TRUE(Settle());
   std::vector<bool> lit(170, false);
   lit[kPosA] = lit[kPosS] = true;
   const devices::CustomKeyMask expected = devices::BuildCustomKeyMask(lit, keyboard.LightSlotMap());
@@ -98,6 +101,7 @@ TEST_F(KeyboardLightingTest, RubberBandOnTheLightingPageLightsTheKeysItTookWithO
   keyboard.FillCustomKeys(true, 1);
   EXPECT_EQ(keyboard.Profile().GetCustomKeyColors(1, 170)[kPosEsc].IsBright, 1);
   keyboard.FillCustomKeys(false, 1);
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(keyboard.Profile().GetCustomKeyColors(1, 170)[kPosA].IsBright, 0);
   const std::vector<uint8_t> off = Keyboard().customKeyMask;
   EXPECT_TRUE(std::all_of(off.begin(), off.end(), [](uint8_t byte) { return byte == 0; }))
