@@ -32,6 +32,9 @@ Outcome AppAutomationTarget::Get(const ui::automation::ControlRef& ref, Json::Va
     (*state)["path"] = channel.ReceiverMode() ? channel.ReceiverInterface().Path()
                                               : channel.CableInterface().Path();
     (*state)["event_open"] = device->EventChannel().IsOpen();
+    (*state)["sync_lighting"] = channel.SyncLighting();
+    // The preview starts at the end of the connection sequence.
+    (*state)["preview"] = device->PreviewRunning();
     (*state)["shown"] = tab != nullptr && tab->IsShown();
     (*state)["selected"] = tab != nullptr && tab->IsShown() && tab->IsButtonSelected();
     (*state)["value"] = main_->TabIndexOf(tab);

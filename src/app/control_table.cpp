@@ -9,6 +9,7 @@
 #include "editors/editor_controls.h"
 #include "editors/key_set_control.h"
 #include "editors/shoot_control.h"
+#include "editors/light_control.h"
 #include "shell/device_option.h"
 #include "shell/update_list_item.h"
 #include "ui/control_factory.h"
@@ -35,7 +36,7 @@ constexpr std::array<MainControlEntry, 26> kMainControls = {{
     {"TarvolenMouseDevice", devices::CreateMouseDevice, nullptr},
     {"TarvolenKeyboardDevice", devices::CreateKeyboardDevice, nullptr},
     {"DeviceProfile", nullptr, nullptr},
-    {"LightControl", nullptr, nullptr},
+    {"LightControl", editors::CreateLightControl, nullptr},
     {"MagicControl", nullptr, nullptr},
     {"Voice6533Control", nullptr, nullptr},
     {"KeySetControl", editors::CreateKeySetControl, nullptr},

@@ -5,6 +5,7 @@
 #include "app/main_wnd.h"
 #include "data/profile_list.h"
 #include "devices/device_object.h"
+#include "devices/keyboard_device.h"
 #include "editors/key_set_control.h"
 #include "hook/device_hook.h"
 #include "plat/json_file.h"
@@ -15,6 +16,7 @@ namespace {
 using ui::NotifyType;
 
 // The device's function page that shows the key assignment editor.
+constexpr int kLightingPage = 1;
 constexpr int kKeyAssignPage = 2;
 constexpr char kKeyBox[] = "keyset_keyboard_text_edit";
 
@@ -47,7 +49,15 @@ void Apply(devices::CTarvolenUSBDevice* device) {
 void ApplyCommand(CommandContext& c) { Apply(c.device); }
 
 void SelectKey(CommandContext& c) {
-  if (c.device == nullptr || c.device->GetFunctionPage() != kKeyAssignPage) return;
+  if (c.device == nullptr) return;
+  if (c.device->GetFunctionPage() == kLightingPage) {
+    // On the lighting page a keyboard key takes the current colour in the custom mode.
+    if (auto* keyboard = dynamic_cast<devices::CTarvolenKeyboardDevice*>(c.device)) {
+      keyboard->SetCustomKey(keyboard->LedOfKey(c.number));
+    }
+    return;
+  }
+  if (c.device->GetFunctionPage() != kKeyAssignPage) return;
   // A key is edited only while the device's profile file can be read: the edit is saved there.
   const std::string profile =
       c.device->UserDataFolder() + c.device->GetProfileName() + data::kProfileFileSuffix;

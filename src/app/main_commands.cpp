@@ -70,7 +70,14 @@ void MainCommands::OnKeyEditorButtons(CMainWnd& wnd, bool enableButtons) {
   EnableKeyEditorButtons(wnd, enableButtons);
 }
 
-void MainCommands::OnInit(CMainWnd& wnd) { InitKeyEditors(wnd); }
+void MainCommands::OnInit(CMainWnd& wnd) {
+  InitKeyEditors(wnd);
+  InitLightEditors(wnd);
+}
+
+void MainCommands::OnShownTabsChanged(CMainWnd& wnd, int shownTabs) {
+  ShowSameModeButtons(wnd, shownTabs);
+}
 
 bool MainCommands::OnMenuCommand(CMainWnd& wnd, const std::string& name) {
   return OnMacroMenuCommand(wnd, name);

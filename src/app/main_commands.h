@@ -69,6 +69,8 @@ class MainCommands : public IMainWindowPart {
   void OnMacroRecordingStart(CMainWnd& wnd, int timingOption) override;
   void OnMacroRecordingStop(CMainWnd& wnd) override;
   void OnMacroRecordingStore(CMainWnd& wnd) override;
+  // The lighting panels' same-mode button is offered while more than one device is shown.
+  void OnShownTabsChanged(CMainWnd& wnd, int shownTabs) override;
 
  private:
   CommandTable table_;
@@ -107,5 +109,8 @@ bool OnMacroMenuCommand(CMainWnd& wnd, const std::string& name);
 bool OnCapturedKeyMessage(CMainWnd& wnd, uint32_t message, ui::WParam wParam, ui::LParam lParam);
 void EnableKeyEditorButtons(CMainWnd& wnd, bool enable);
 void InitKeyEditors(CMainWnd& wnd);
+// The lighting panels: each device's mode list, its kind's layout and its current settings.
+void InitLightEditors(CMainWnd& wnd);
+void ShowSameModeButtons(CMainWnd& wnd, int shownTabs);
 
 }  // namespace app

@@ -290,6 +290,8 @@ void CMainWnd::SetWindowHiddenFlags(int flag) {
 
 void CMainWnd::SetPagesShown(bool shown) {
   for (auto* device : AllDevices()) device->SetPageShown(shown);
+  if (!shown) return;
+  for (auto* tab : tabs_) tab->ResumeFrameTick();
 }
 
 void CMainWnd::ApplyLightStatusText() {

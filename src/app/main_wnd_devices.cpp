@@ -213,6 +213,8 @@ bool CMainWnd::BuildDevicePage(int row, int subKey) {
   page->SetManager(&m_pm, nullptr, false);
   page->SetLayoutPath(pageRow->pageLayout);
   page->SetMainWindow(GetHWND());
+  // A page made while the window is hidden (started in the tray) starts off screen.
+  page->SetPageShown(IsVisible() && !IsMinimized());
   page->SetKeyCount(pageRow->keyCount);
   page->SetLedCount(pageRow->ledCount);
   if (type != device::kTypeHeadset) page->SetKindIndex(option);

@@ -249,7 +249,10 @@ void CTarvolenUSBDevice::SpareOperation2() {}
 void CTarvolenUSBDevice::ReadPowerStatus() {}
 int32_t CTarvolenUSBDevice::CheckWirelessLink(device::DeviceChannel&) { return 1; }
 int32_t CTarvolenUSBDevice::LoadProfile() { return 0; }
-void CTarvolenUSBDevice::RefreshPage() {}
+void CTarvolenUSBDevice::RefreshPage() {
+  // The lighting panel shows the light settings as they now are.
+  if (lightPanel_) lightPanel_->ShowEffectParams(GetEffectWords());
+}
 void CTarvolenUSBDevice::PruneMacroAssignments() {}
 void CTarvolenUSBDevice::LoadDefaultProfile() {}
 std::vector<int> CTarvolenUSBDevice::CollectMacroSlots() { return {}; }
@@ -374,6 +377,7 @@ void CTarvolenUSBDevice::ClearKeyEffects() { lighting::ClearKeyEffects(preview_.
 
 void CTarvolenUSBDevice::SetFunctionPage(int32_t type) {
   functionPage_ = type;
+  PictureChanged();
   // Looked up inside this page: every page has tab layouts of these names.
   if (!functionSwitch_) {
     functionSwitch_ = dynamic_cast<ui::CTabLayoutUI*>(FindSubControl(kFunctionSwitchName));

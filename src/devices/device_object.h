@@ -362,6 +362,9 @@ class CTarvolenUSBDevice : public ui::CHorizontalLayoutUI,
   // not and the device takes no host frames, the preview computes nothing.
   void SetPageShown(bool shown);
   bool PageShown() const { return pageShown_.load(); }
+  // Moves whenever the picture changes beyond the LED state (function page, the keyboard's lit
+  // custom keys): the frame tick paints again at once when it differs from the last frame's.
+  uint32_t PictureVersion() const { return pictureVersion_.load(); }
   // Sets the command channel's synchronised-lighting flag; the preview pauses while it is set.
   void SetSyncLighting(bool on);
   // Whether the device takes the host's lighting frames in its current mode and link.
@@ -407,6 +410,7 @@ class CTarvolenUSBDevice : public ui::CHorizontalLayoutUI,
   // settings become the effect parameters, then ApplyPreviewLighting. Returns 1.
   int32_t ApplyProfileLighting(data::CBasicProfiledata& profile);
   void WakePreview() { previewWake_.Set(); }
+  void PictureChanged() { pictureVersion_.fetch_add(1); }
   // The profile data object of the device class (nullptr until a class binds one).
   data::CBasicProfiledata* ProfileData() const { return profileData_; }
   void BindProfileData(data::CBasicProfiledata* profile) { profileData_ = profile; }
@@ -498,6 +502,7 @@ class CTarvolenUSBDevice : public ui::CHorizontalLayoutUI,
   plat::Worker previewWorker_;
   plat::Event previewWake_{plat::Event::Reset::kAuto};
   std::atomic<bool> pageShown_{true};
+  std::atomic<uint32_t> pictureVersion_{0};
   std::atomic<uint64_t> previewPasses_{0};
   std::atomic<uint64_t> previewWakeups_{0};
 };

@@ -18,6 +18,9 @@
 
 namespace devices {
 
+// Record key of the keyboard's coalesced custom key mask writes.
+inline constexpr device::RecordKey kCustomMaskRecord = 0x0B00;
+
 class CTarvolenKeyboardDevice : public CTarvolenUSBDevice {
  public:
   CTarvolenKeyboardDevice();
@@ -93,6 +96,24 @@ class CTarvolenKeyboardDevice : public CTarvolenUSBDevice {
   // Custom per-key lighting (mode 21).
   int32_t SendCustomKeyMask();
   int32_t SetCustomKey(int ledIndex);
+  // (keyboard_custom_light.cpp) The current colour on the listed LEDs, marked lit; the element
+  // list is stored into the profile and saved, and the mask written once.
+  int32_t SetCustomKeys(const std::vector<int>& ledIndices);
+  // The LED of key button n on the picture, or -1.
+  int LedOfKey(int keyIndex) const;
+  // The LEDs of the picture's selected key buttons (the rubber band's selection).
+  std::vector<int> SelectedKeyLeds() const;
+  // "custom_bright_color_btn" (lit) and "custom_off_color_btn": every element gets the current
+  // colour and is lit, or black and unlit; the mask is written; with a group (>= 0) the elements
+  // are stored as that group's colours and the profile saved.
+  void FillCustomKeys(bool lit, int group);
+  // The custom group chosen in the lighting panel: remembered in the profile ("CustomLightMode"
+  // group index) and saved.
+  void TakeCustomGroup(int group);
+  // The group's per-key colours become the elements and the mask is written.
+  void ShowCustomGroup(int group);
+  // Display names of the user's custom effects (the lighting panel's custom groups).
+  std::vector<std::string> CustomGroupNames() const;
   void StreamLightFrame() override;
   void ReadPowerStatus() override;
   int32_t CheckWirelessLink(device::DeviceChannel& channel) override;

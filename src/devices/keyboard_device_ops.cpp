@@ -12,6 +12,7 @@
 #include "devices/device_power_panel.h"
 #include "devices/keyboard_device.h"
 #include "devices/power_status.h"
+#include "devices/light_panel_link.h"
 #include "plat/debug_log.h"
 #include "plat/file_util.h"
 #include "plat/paths.h"
@@ -29,7 +30,6 @@ constexpr char kDefaultLightPrefix[] = "vorna_light";
 
 // Record keys of the keyboard's coalesced writes.
 constexpr device::RecordKey kKeyTableRecord = 0x0900;
-constexpr device::RecordKey kCustomMaskRecord = 0x0B00;
 constexpr device::RecordKey SettingsRecordKey(int slot) {
   return 0x0600 + static_cast<device::RecordKey>(slot) + 1;
 }
@@ -419,9 +419,12 @@ int32_t CTarvolenKeyboardDevice::UploadMacros(const std::vector<int>& macroSlots
 // Custom per-key lighting
 
 void CTarvolenKeyboardDevice::LoadCustomColors() {
-  std::lock_guard<std::mutex> lock(customColorLock_);
-  customColors_ = profile_.GetCustomKeyColors(liveLight_.CustomGroup, GetLedCount());
-  customColors_.resize(static_cast<size_t>(std::max(0, GetLedCount())));
+  {
+    std::lock_guard<std::mutex> lock(customColorLock_);
+    customColors_ = profile_.GetCustomKeyColors(liveLight_.CustomGroup, GetLedCount());
+    customColors_.resize(static_cast<size_t>(std::max(0, GetLedCount())));
+  }
+  PictureChanged();
 }
 
 CustomKeyMask CTarvolenKeyboardDevice::CurrentCustomMask() {
@@ -454,28 +457,7 @@ int32_t CTarvolenKeyboardDevice::SendCustomKeyMask() {
   return device::kResultOk;
 }
 
-int32_t CTarvolenKeyboardDevice::SetCustomKey(int ledIndex) {
-  if (liveLight_.SelectItem != kCustomLightMode) return 0;
-  {
-    std::lock_guard<std::mutex> lock(customColorLock_);
-    if (ledIndex < 0 || ledIndex >= static_cast<int>(customColors_.size())) return 0;
-    data::CustomKeyColor& color = customColors_[static_cast<size_t>(ledIndex)];
-    color.Red = liveLight_.Red;
-    color.Green = liveLight_.Green;
-    color.Blue = liveLight_.Blue;
-    color.IsBright = 1;
-    profile_.SetCustomKeyColors(customColors_, liveLight_.CustomGroup);
-  }
-  profile_.SaveCurrentObject();
-  const CustomKeyMask mask = CurrentCustomMask();
-  if (CommandChannel().ReceiverMode()) return 1;
-  RunOnDevice<device::CmdResult>(
-      [mask](device::DeviceChannel& channel) {
-        return channel.CmdWriteKeyEntry(mask.data(), mask.size(), 0);
-      },
-      {}, {kCustomMaskRecord, /*longOperation=*/false, /*reportFailure=*/true});
-  return device::kResultOk;
-}
+int32_t CTarvolenKeyboardDevice::SetCustomKey(int ledIndex) { return SetCustomKeys({ledIndex}); }
 
 // ---------------------------------------------------------------------------------------------
 // Frame tick
@@ -499,6 +481,13 @@ void CTarvolenKeyboardDevice::StreamLightFrame() {
   const int mode = liveLight_.SelectItem;
   const int ledCount = GetLedCount();
   std::vector<uint8_t> levels(static_cast<size_t>(std::max(0, ledCount)), 0);
+  // The custom keys' lit flags, copied once per frame rather than locked per key.
+  std::vector<bool> lit;
+  if (mode == kCustomLightMode) {
+    std::lock_guard<std::mutex> lock(customColorLock_);
+    lit.reserve(customColors_.size());
+    for (const data::CustomKeyColor& color : customColors_) lit.push_back(color.IsBright != 0);
+  }
   for (int i = 0; i < ledCount; ++i) {
     CDeviceKeyButtonUI* button = LightButton(i);
     if (!button) continue;
@@ -506,13 +495,9 @@ void CTarvolenKeyboardDevice::StreamLightFrame() {
     if (button->IsVisible() && GetFunctionPage() == 1) {
       led.red = led.green = led.blue = kFull;
       SetLed(i, led);
-      bool lit = true;
-      if (mode == kCustomLightMode) {
-        std::lock_guard<std::mutex> lock(customColorLock_);
-        lit = i < static_cast<int>(customColors_.size()) &&
-              customColors_[static_cast<size_t>(i)].IsBright != 0;
-      }
-      button->SetLight(kWhite, lit ? led.brightness : 0, true);
+      const bool on = mode != kCustomLightMode ||
+                      (i < static_cast<int>(lit.size()) && lit[static_cast<size_t>(i)]);
+      button->SetLight(kWhite, on ? led.brightness : 0, true);
     } else {
       button->SetLight(0, 0, true);
     }
@@ -605,6 +590,7 @@ int32_t CTarvolenKeyboardDevice::LoadProfile() {
 }
 
 int32_t CTarvolenKeyboardDevice::ApplyLighting() {
+  PictureChanged();
   const uint8_t oldMode = liveLight_.SelectItem;
   liveLight_ = profile_.GetLightInfo();
   audioLight_ = profile_.GetAudioLightInfo();
@@ -665,6 +651,8 @@ void CTarvolenKeyboardDevice::SaveProfileData() {
 }
 
 void CTarvolenKeyboardDevice::RefreshPage() {
+  CTarvolenUSBDevice::RefreshPage();
+  if (lightPanel_) lightPanel_->ShowCustomGroups(CustomGroupNames(), profile_.GetCustomLightGroup());
   RefreshSystemSettings();
   RefreshKeyCaptions();
 }

@@ -4,6 +4,7 @@
 
 #include "devices/keyboard_device.h"
 #include "devices/page_options.h"
+#include "devices/select_panel.h"
 #include "ui/button.h"
 #include "ui/edit.h"
 #include "ui/label.h"
@@ -11,8 +12,10 @@
 #include "ui/slider.h"
 
 namespace devices {
-
 namespace {
+
+constexpr char kSelectEnd[] = "click_select_end";
+constexpr int32_t kLightingFunctionPage = 1;
 
 constexpr int kOptionCount = 4;  // polling-rate and repeat-delay options
 constexpr int kRepeatDelayStepMs = 250;
@@ -121,6 +124,13 @@ bool CTarvolenKeyboardDevice::OwnsNotification(const ui::TNotifyUI& msg) const {
 
 void CTarvolenKeyboardDevice::Notify(ui::TNotifyUI& msg) {
   if (IsOwnControl(msg.pSender) && HandleSystemSetting(msg)) return;
+  // The end of a rubber band over the picture on the lighting page: the keys it took get the
+  // current colour in the custom mode.
+  if (msg.pSender != nullptr && msg.pSender == static_cast<ui::CControlUI*>(selectPanel_) && msg.sType == kSelectEnd &&
+      GetFunctionPage() == kLightingFunctionPage) {
+    SetCustomKeys(SelectedKeyLeds());
+    return;
+  }
   CTarvolenUSBDevice::Notify(msg);
 }
 

@@ -3,6 +3,9 @@
 // implements it and the device classes find it among the page's controls.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "data/profile_records.h"
 
 namespace devices {
@@ -17,6 +20,10 @@ class ILightControlPanel {
   // Shows effect parameters set from outside the panel (synchronised lighting), as the four
   // words of SetEffectParams.
   virtual void ShowEffectParams(const data::LightInfoWords& words) { (void)words; }
+  // The keyboard's custom groups (display names) and the one selected (-1: none).
+  virtual void ShowCustomGroups(const std::vector<std::string>& names, int selected) {
+    (void)names, (void)selected;
+  }
 };
 
 }  // namespace devices

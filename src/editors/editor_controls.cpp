@@ -1,6 +1,7 @@
 #include "editors/editor_controls.h"
 
 #include "editors/key_set_control.h"
+#include "editors/light_control.h"
 #include "editors/macro_control.h"
 #include "editors/shoot_control.h"
 #include "ui/control_factory.h"
@@ -14,6 +15,8 @@ void RegisterEditorControls(ui::CControlFactory& factory) {
   factory.RegistControl("MacroControl", CreateMacroControl);
   factory.RegistControl("CShootControlUI", CreateShootControl);
   factory.RegistControl("ShootControl", CreateShootControl);
+  factory.RegistControl("CLightControlUI", CreateLightControl);
+  factory.RegistControl("LightControl", CreateLightControl);
 }
 
 }  // namespace editors

@@ -256,6 +256,8 @@ uint64_t CDeviceOptionUI::FrameSignature() const {
     }
   };
   mix(static_cast<uint32_t>(device_->GetHostLighting()));
+  // What the picture shows beyond the LED state.
+  mix(device_->PictureVersion());
   for (int i = 0; i < device_->GetLedCount(); ++i) {
     const devices::LedState led = device_->GetLedEntry(i);
     mix(led.red | (led.green << 8) | (led.blue << 16) |
@@ -288,10 +290,16 @@ void CDeviceOptionUI::OnFrameTick() {
     picture_->Invalidate();
   }
   if (DeviceOpen()) {
+    const bool still = ui::LoopNow() - lastChangeMs_ > kFrameIdleAfterMs;
+    // Nothing to show and nothing to send: the tick rests until the pages are shown again.
+    if (still && !device_->PageShown() && !device_->TakesHostFrames()) {
+      frameTickResting_ = true;
+      return;
+    }
     uint32_t next = kFrameTickCableMs;
     if (DeviceOnReceiver()) {
       next = kFrameTickReceiverMs;
-    } else if (ui::LoopNow() - lastChangeMs_ > kFrameIdleAfterMs) {
+    } else if (still) {
       next = kFrameIdleTickMs;
     } else if (!device_->PageShown()) {
       // Off screen the preview changes the frame at most every kOffScreenFrameMs: ticking
@@ -300,6 +308,12 @@ void CDeviceOptionUI::OnFrameTick() {
     }
     StartTimer(kTimerFrameTick, next);
   }
+}
+
+void CDeviceOptionUI::ResumeFrameTick() {
+  if (!frameTickResting_ || device_ == nullptr) return;
+  frameTickResting_ = false;
+  if (DeviceOpen()) StartTimer(kTimerFrameTick, kFrameTickCableMs);
 }
 
 void CDeviceOptionUI::OnConnect() {
@@ -328,6 +342,7 @@ void CDeviceOptionUI::OnConnect() {
 
 void CDeviceOptionUI::FinishConnect() {
   device_->OnConnected();
+  frameTickResting_ = false;
   StartTimer(kTimerFrameTick, kFrameTickCableMs);
   if (device_->GetPowerDisplay() != 0 && DeviceOpen()) StartTimer(kTimerPowerStatus, kPowerFirstMs);
   if (DeviceOnReceiver()) StartLinkPoll(kLinkPollFirstMs);

@@ -103,6 +103,10 @@ class CDeviceOptionUI : public ui::CHorizontalLayoutUI {
   const DeviceIconSet& Icons() const { return icons_; }
   // Frames the tick has handed to the device (StreamLightFrame calls).
   uint64_t FramesStreamed() const { return framesStreamed_; }
+  // The frame tick stops while the LED state stands still, the pages are off screen and the
+  // device takes no host frames; showing the pages starts it again.
+  void ResumeFrameTick();
+  bool FrameTickResting() const { return frameTickResting_; }
 
   // Activating the tab sends "selectchanged" from it.
   bool Activate() override;
@@ -141,6 +145,7 @@ class CDeviceOptionUI : public ui::CHorizontalLayoutUI {
   uint64_t lastFrameMs_ = 0;
   uint64_t lastChangeMs_ = 0;
   bool frameSent_ = false;
+  bool frameTickResting_ = false;
   uint64_t framesStreamed_ = 0;
   int type_ = 0;
   int subKey_ = 0;

@@ -108,6 +108,8 @@ TEST_F(MainWindowTest, StartUpBuildsMouseAndKeyboardPagesHidden) {
   EXPECT_EQ(wnd->Tabs()[1]->GetDevice()->GetDeviceKindName(), "keyboard");
   EXPECT_EQ(wnd->Tabs()[1]->GetDevice()->GetKindIndex(), 1);
   EXPECT_EQ(wnd->Tabs()[1]->GetPageIndex(), 2);  // after the layout's placeholder and the mouse
+  // The window is shown: so are the pages (their previews compute).
+  EXPECT_TRUE(wnd->Tabs()[1]->GetDevice()->PageShown());
   EXPECT_FALSE(Shown(0));
   EXPECT_FALSE(Shown(1));
   EXPECT_TRUE(Find("No_device_Link")->IsOwnVisible());

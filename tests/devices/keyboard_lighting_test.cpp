@@ -1,7 +1,10 @@
 // The keyboard's per-key custom lighting mask and its frame tick.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "devices/device_key_button.h"
+#include "devices/select_panel.h"
 #include "keyboard_fixture.h"
 
 namespace {
@@ -62,6 +65,47 @@ TEST_F(KeyboardLightingTest, CustomModeSendsTheMaskOfLitKeysAndSetCustomKeyAddsO
   // Outside the custom mode the key is not taken.
   EXPECT_EQ(keyboard.SetCustomKey(-1), 0);
   ASSERT_TRUE(Settle());
+}
+
+TEST_F(KeyboardLightingTest, RubberBandOnTheLightingPageLightsTheKeysItTookWithOneMaskWrite) {
+  devices::CTarvolenKeyboardDevice& keyboard = ConnectInMode(devices::kCustomLightMode);
+  keyboard.FillCustomKeys(false, -1);
+  ASSERT_TRUE(Settle());
+  ASSERT_NE(keyboard.GetSelectPanel(), nullptr);
+  for (int led : {kPosA, kPosS}) {
+    ASSERT_NE(keyboard.LightButton(led), nullptr);
+    keyboard.LightButton(led)->SetSelected(true);
+  }
+  const uint32_t picture = keyboard.PictureVersion();
+  const uint64_t writesBefore = Keyboard().commandsTotal;
+  ui::TNotifyUI band;
+  band.sType = "click_select_end";
+  band.pSender = keyboard.GetSelectPanel();
+  // On another function page the band selects nothing for the lighting.
+  keyboard.SetFunctionPage(2);
+  keyboard.Notify(band);
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(Keyboard().commandsTotal, writesBefore);
+  keyboard.SetFunctionPage(1);
+  keyboard.Notify(band);
+  ASSERT_TRUE(Settle());
+  std::vector<bool> lit(170, false);
+  lit[kPosA] = lit[kPosS] = true;
+  const devices::CustomKeyMask expected = devices::BuildCustomKeyMask(lit, keyboard.LightSlotMap());
+  const sim::DeviceMemory memory = Keyboard();
+  EXPECT_EQ(memory.customKeyMask, std::vector<uint8_t>(expected.begin(), expected.end()));
+  EXPECT_EQ(memory.commandsTotal, writesBefore + 1);
+  // The picture shows the change at the next frame.
+  EXPECT_NE(keyboard.PictureVersion(), picture);
+  // All on, then all off with a group: the group is stored.
+  keyboard.FillCustomKeys(true, 1);
+  EXPECT_EQ(keyboard.Profile().GetCustomKeyColors(1, 170)[kPosEsc].IsBright, 1);
+  keyboard.FillCustomKeys(false, 1);
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(keyboard.Profile().GetCustomKeyColors(1, 170)[kPosA].IsBright, 0);
+  const std::vector<uint8_t> off = Keyboard().customKeyMask;
+  EXPECT_TRUE(std::all_of(off.begin(), off.end(), [](uint8_t byte) { return byte == 0; }))
+      << testing::PrintToString(off);
 }
 
 TEST_F(KeyboardLightingTest, FrameTickPaintsWhiteAndStreamsOneBytePerSlotInModes29And30) {

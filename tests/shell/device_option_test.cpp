@@ -212,6 +212,47 @@ TEST_F(DeviceOptionTest, UnchangedFramesAreNotResentAndChangesAre) {
   EXPECT_EQ(device.frames, 3);
 }
 
+TEST_F(DeviceOptionTest, PictureChangesBeyondTheLedStateArePaintedAtTheNextTick) {
+  device.CommandChannel().SetOpen(true);
+  device.CommandChannel().SetLinkMode(device::kLinkCable);
+  tab->StartConnectTimer();
+  Advance(600);
+  ASSERT_EQ(device.frames, 1);
+  // Same LEDs, another function page: painted within one tick, not a second later.
+  device.SetFunctionPage(2);
+  Advance(10);
+  EXPECT_EQ(device.frames, 2);
+  // Idle (slow tick) and then a change: still the next tick.
+  Advance(1500, 50);
+  const int before = device.frames;
+  device.SetFunctionPage(1);
+  Advance(60, 5);
+  EXPECT_EQ(device.frames, before + 1);
+}
+
+TEST_F(DeviceOptionTest, FrameTickRestsWhileHiddenAndStillAndResumesWhenShown) {
+  device.CommandChannel().SetOpen(true);
+  device.CommandChannel().SetLinkMode(device::kLinkCable);
+  // Host lighting off: the device takes no frames from us.
+  device.SetHostLighting(0);
+  tab->StartConnectTimer();
+  Advance(600);
+  device.SetPageShown(false);
+  Advance(1200, 50);
+  EXPECT_TRUE(tab->FrameTickResting());
+  // Nothing is painted or sent while it rests, whatever the LEDs do.
+  const int rested = device.frames;
+  device.SetLedEntry(0, 0xFF0000, 255);
+  Advance(3000, 50);
+  EXPECT_EQ(device.frames, rested);
+  // Shown again: the changed frame goes out at the next tick.
+  device.SetPageShown(true);
+  tab->ResumeFrameTick();
+  Advance(10);
+  EXPECT_FALSE(tab->FrameTickResting());
+  EXPECT_EQ(device.frames, rested + 1);
+}
+
 TEST_F(DeviceOptionTest, ReceiverWithoutAnswerStaysHiddenAndRetries) {
   device.CommandChannel().SetOpen(true);
   device.CommandChannel().SetLinkMode(device::kLinkReceiver);

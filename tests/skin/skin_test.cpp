@@ -14,12 +14,14 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "devices/device_controls.h"
 #include "devices/device_key_button.h"
 #include "devices/device_power_panel.h"
 #include "shell/device_option.h"
+#include "shell/color_select_wnd.h"
 #include "shell/msg_wnd.h"
 #include "ui/qt/qt_backend.h"
 #include "ui/ui.h"
@@ -41,20 +43,18 @@ class SkinCallback : public ui::IDialogBuilderCallback {
 // built from their own layouts.
 ui::CControlUI* CreateSkinControl(std::string_view className) {
   if (ui::CControlUI* control = devices::CreateDeviceControl(className)) return control;
-  if (ui::EqualsNoCase(className, "KeySetControlUI")) {
+  // Editor panels: the page's placeholder class and the layout the panel is built from.
+  static constexpr std::pair<std::string_view, const char*> kPanels[] = {
+      {"KeySetControlUI", "XML/CustomControlXML/KeySetControl.xml"},
+      {"MacroSetControlUI", "XML/CustomControlXML/MacroControl.xml"},
+      {"LightSetControlUI", "XML/CustomControlXML/LightControl.xml"},
+      {"ShootKeySetControlUI", "XML/CustomControlXML/ShootControl.xml"},
+  };
+  for (const auto& [panelClass, layout] : kPanels) {
+    if (!ui::EqualsNoCase(className, panelClass)) continue;
     SkinCallback callback;
     ui::CDialogBuilder builder;
-    return builder.Create("XML/CustomControlXML/KeySetControl.xml", &callback);
-  }
-  if (ui::EqualsNoCase(className, "MacroSetControlUI")) {
-    SkinCallback callback;
-    ui::CDialogBuilder builder;
-    return builder.Create("XML/CustomControlXML/MacroControl.xml", &callback);
-  }
-  if (ui::EqualsNoCase(className, "ShootKeySetControlUI")) {
-    SkinCallback callback;
-    ui::CDialogBuilder builder;
-    return builder.Create("XML/CustomControlXML/ShootControl.xml", &callback);
+    return builder.Create(layout, &callback);
   }
   if (ui::EqualsNoCase(className, "DeviceOption")) return new shell::CDeviceOptionUI();
   if (ui::EqualsNoCase(className, "Menu")) return new ui::CVerticalLayoutUI();  // the menu window's body
@@ -254,7 +254,27 @@ TEST_F(SkinTest, DevicePagesHoldTheirPictureKeysLedsAndPanels) {
     ExpectBindings(root.get(), page.file, {{"device_function_switch", "TabLayout"},
                                            {"device_key_function_switch", "TabLayout"},
                                            {"DeviceProfileItem", "HorizontalLayout"},
-                                           {"LightControlItem", "HorizontalLayout"}});
+                                           {"LightControlItem", "LightControlUI"}});
+    // The lighting panel's controls, built from its own layout into every page.
+    ExpectBindings(root.get(), "LightControl.xml", {
+        {"light_combo_modeSelect", "Combo"}, {"light_combo_custommodeSelect", "Combo"},
+        {"light_combo_ZZCCmodeSelect", "Combo"}, {"light_combo_audiomodeSelect", "Combo"},
+        {"deng_light_slider", "Slider"}, {"deng_speed_slider", "Slider"}, {"deng_edit_R", "Edit"},
+        {"deng_edit_G", "Edit"}, {"deng_edit_B", "Edit"}, {"deng_Color_Pallet", "ColorPalette"},
+        {"deng_colordp_btn", "Button"}, {"deng_7color_check", "CheckBox"}, {"deng_FXL_check", "Option"},
+        {"deng_FXR_check", "Option"}, {"deng_same_mode", "Button"}, {"color_option_0", "Button"},
+        {"color_option_11", "Button"}, {"light_color_tablayout", "TabLayout"},
+        {"custom_bright_color_btn", "Button"}, {"custom_off_color_btn", "Button"},
+        {"deng_audioColor_Pallet", "ColorPalette"}, {"audio_BkColor_check", "Option"},
+        {"audio_FgColor_check", "Option"}, {"deng_7audiocolor_check", "CheckBox"},
+        {"audiocolor_option_0", "Button"}});
+    for (const char* group : {"lighteffect_layout", "deng_color_layout", "colorpallet_layout",
+                              "deng_light_layout", "deng_speed_layout", "deng_fx_layout",
+                              "lightcustom_layout", "light_combo_ZZCCmodeSelectLayout",
+                              "light_color_layout", "light_combo_AudiomodeSelectLayout",
+                              "light_audiocolor_layout", "audiocolorpallet_layout"}) {
+      EXPECT_NE(Named(root.get(), group), nullptr) << page.file << ": " << group;
+    }
   }
 }
 
@@ -775,6 +795,34 @@ TEST_F(SkinRenderTest, MessageWindowRendersAt96And144Dpi) {
     EXPECT_EQ(pm.FindControl("MessageText")->GetText(),
               ui::CResourceManager::GetInstance()->GetText("message_text_22"));
     window->DestroyWindow();
+  }
+}
+
+// The colour window builds from its layout without a problem and renders at both DPI values.
+TEST_F(SkinRenderTest, ColorWindowRendersAt96And144Dpi) {
+  const std::string memory = std::string(PELKA_BINARY_DIR) + "/skin_color_option_info.config";
+  ASSERT_TRUE(ui::CResourceManager::GetInstance()->LoadLanguage("lan_en.xml"));
+  for (const int dpi : {96, 144}) {
+    ui::CDialogBuilder builder;
+    SkinCallback callback;
+    std::unique_ptr<ui::CControlUI> root(builder.Create("PalletDialog.xml", &callback));
+    ASSERT_TRUE(root);
+    EXPECT_EQ(builder.GetProblemCount(), 0) << builder.GetDiagnostics();
+    shell::CColorSelectWnd window(0x1FC8FF, false, memory,
+                                  std::string(PELKA_SOURCE_DIR) + "/resources/DefaultData/color_option_info.config",
+                                  dpi);
+    const int scale = dpi == 144 ? 3 : 2;
+    ASSERT_NE(window.Create(ui::kNullWindow, "PalletDialog", ui::kWsPopup, 0), ui::kNullWindow);
+    window.ShowWindow(true, false);
+    ui::PumpPendingMessages();
+    const QImage image = backend_.RenderToImage(window.GetNativeId());
+    EXPECT_TRUE(ui::qt::SavePngAtomic(image, std::string(PELKA_BINARY_DIR) + "/skin_color_" +
+                                                 std::to_string(dpi) + ".png"));
+    EXPECT_EQ(image.width(), 400 * scale);
+    const ui::Rect ok = window.PaintManager().FindControl("okbtn")->GetPos();
+    EXPECT_LE(ok.right, image.width());
+    EXPECT_LE(ok.bottom, image.height());
+    window.DestroyWindow();
   }
 }
 

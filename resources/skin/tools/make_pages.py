@@ -926,15 +926,109 @@ def shoot_control():
     ])
 
 
+SWATCHES = ["#FFFF0000", "#FFFF8000", "#FFFFFF00", "#FF00FF00", "#FF00FFFF", "#FF0080FF",
+            "#FF0000FF", "#FF8000FF", "#FFFF00FF", "#FFFF0080", "#FFFFFFFF", "#FF808080"]
+
+
+def swatch(name, color):
+    return "<Button %s />" % attrs(name=name, width=18, height=18, bkcolor=color, bordersize=1,
+                                   bordercolor="#FF2A2F3A", borderround="4,4")
+
+
+def color_fields(prefix, display, option_prefix, seven):
+    """Colour display, the R/G/B fields, the swatches and the seven-colour option."""
+    number = lambda name: edit(name, 48, numberonly="true", maxchar=3)
+    fields = row(["<Button %s />" % attrs(name=display, width=28, height=28, bkcolor="#FFFF0000", bordersize=1,
+                                          bordercolor="#FF2A2F3A", borderround="6,6"),
+                  label("light_red_text", 14, height=28), number(prefix + "R"),
+                  label("light_green_text", 14, height=28), number(prefix + "G"),
+                  label("light_blue_text", 14, height=28), number(prefix + "B")], height=28, childpadding=6)
+    rows = []
+    for start in (0, 6):
+        rows.append(row([swatch("%s%d" % (option_prefix, i), SWATCHES[i]) for i in range(start, start + 6)],
+                        height=18, childpadding=8))
+    return [fields] + rows + [check(seven, "light_7color_text", 160)]
+
+
+def light_control():
+    """The lighting panel: mode and its lists, sliders and direction on the left, the colours on
+    the right (page 0 the effect colour, page 1 the audio colours). Fits the keyboard page's room
+    (968 x 198 at 96 DPI)."""
+    def line(name, text, control, visible=True, height=28):
+        return "<HorizontalLayout %s>\n%s\n</HorizontalLayout>" % (
+            attrs(name=name, height=height, childpadding=6, childvalign="center",
+                  visible=None if visible else "false"),
+            "\n".join([label(text, 80, height=height, align="right", textpadding="0,0,6,0"), control]))
+    left = "<VerticalLayout %s>\n%s\n</VerticalLayout>" % (attrs(width=330, childpadding=4), "\n".join([
+        line("lighteffect_layout", "light_mode_text", combo("light_combo_modeSelect", 220)),
+        line("light_combo_ZZCCmodeSelectLayout", "light_submode_text", combo("light_combo_ZZCCmodeSelect", 220),
+             visible=False),
+        line("light_combo_AudiomodeSelectLayout", "light_audiomode_text",
+             combo("light_combo_audiomodeSelect", 220, [("light_audio_mode_%d_text" % i, None) for i in range(4)]),
+             visible=False),
+        "<HorizontalLayout %s>\n%s\n</HorizontalLayout>" % (
+            attrs(name="lightcustom_layout", height=28, childpadding=6, childvalign="center", visible="false"),
+            "\n".join([combo("light_combo_custommodeSelect", 130),
+                       button("custom_bright_color_btn", "light_custom_bright_text", 90, height=28),
+                       button("custom_off_color_btn", "light_custom_off_text", 90, height=28)])),
+        line("deng_light_layout", "light_brightness_text", slider("deng_light_slider", 0, 4, 4, width=220), height=22),
+        line("deng_speed_layout", "light_speed_text", slider("deng_speed_slider", 0, 4, 2, width=220), height=22),
+        "<HorizontalLayout %s>\n%s\n</HorizontalLayout>" % (
+            attrs(name="deng_fx_layout", height=22, childpadding=6, inset="86,0,0,0"),
+            "\n".join([radio("deng_FXL_check", "light_set_right_to_left_text", 110, "deng_fx_group", selected=True),
+                       radio("deng_FXR_check", "light_set_left_to_right_text", 110, "deng_fx_group")])),
+        "<Control />",
+        "<HorizontalLayout %s>\n%s\n</HorizontalLayout>" % (attrs(height=28, inset="86,0,0,0"), button(
+            "deng_same_mode", "light_same_mode_text", 160, height=28, visible="false")),
+    ]))
+    effect_colors = "<HorizontalLayout %s>\n%s\n</HorizontalLayout>" % (attrs(childpadding=16), "\n".join([
+        "<HorizontalLayout %s>\n%s\n</HorizontalLayout>" % (
+            attrs(name="colorpallet_layout", width=190),
+            '<ColorPalette %s />' % attrs(name="deng_Color_Pallet", width=190, height=150, barheight=12)),
+        "<VerticalLayout %s>\n%s\n</VerticalLayout>" % (
+            attrs(name="deng_color_layout", width=260, childpadding=10),
+            "\n".join(color_fields("deng_edit_", "deng_colordp_btn", "color_option_", "deng_7color_check"))),
+    ]))
+    audio_colors = "<HorizontalLayout %s>\n%s\n</HorizontalLayout>" % (attrs(childpadding=16), "\n".join([
+        "<HorizontalLayout %s>\n%s\n</HorizontalLayout>" % (
+            attrs(name="audiocolorpallet_layout", width=190),
+            '<ColorPalette %s />' % attrs(name="deng_audioColor_Pallet", width=190, height=150, barheight=12)),
+        "<VerticalLayout %s>\n%s\n</VerticalLayout>" % (
+            attrs(name="light_audiocolor_layout", width=260, childpadding=8),
+            "\n".join([row([radio("audio_BkColor_check", "light_audio_background_text", 110, "audio_color_group"),
+                            radio("audio_FgColor_check", "light_audio_foreground_text", 110, "audio_color_group",
+                                  selected=True)], childpadding=6)] +
+                      color_fields("deng_audioedit_", "deng_audiocolordp_btn", "audiocolor_option_",
+                                   "deng_7audiocolor_check"))),
+    ]))
+    right = "<HorizontalLayout %s>\n%s\n</HorizontalLayout>" % (
+        attrs(name="light_color_layout"),
+        "<TabLayout %s>\n%s\n</TabLayout>" % (attrs(name="light_color_tablayout", selectedid=0),
+                                             "\n".join([effect_colors, audio_colors])))
+    layout = "<HorizontalLayout %s>\n%s\n</HorizontalLayout>" % (
+        attrs(childpadding=24, inset="14,12,14,12", bkimage="file='common/card.png' corner='10,10,10,10'"),
+        "\n".join([left, right]))
+    return "\n".join([
+        '<?xml version="1.0" encoding="utf-8"?>',
+        "<!-- Lighting panel (the page's LightSetControlUI element is built from this file).",
+        "     Generated by tools/make_pages.py. -->",
+        "<LightControl>",
+        layout,
+        "</LightControl>",
+        "",
+    ])
+
+
 def main():
     os.makedirs(PANELS, exist_ok=True)
     with open(os.path.join(PANELS, "KeySetControl.xml"), "w", encoding="utf-8") as f:
         f.write(key_set_control())
     with open(os.path.join(PANELS, "MacroControl.xml"), "w", encoding="utf-8") as f:
         f.write(macro_control())
-
     with open(os.path.join(PANELS, "ShootControl.xml"), "w", encoding="utf-8") as f:
         f.write(shoot_control())
+    with open(os.path.join(PANELS, "LightControl.xml"), "w", encoding="utf-8") as f:
+        f.write(light_control())
     os.makedirs(OUT, exist_ok=True)
     pages = {
         "keyboarddevice.xml": keyboard_page(),
