@@ -179,16 +179,20 @@ constexpr int KeyRowIndex(const KeyCodeRow* row) { return row ? static_cast<int>
 
 // The virtual key a window receives for the key: the left and right Shift, Ctrl and Alt keys
 // arrive as the side-neutral Shift (0x10), Control (0x11) and Menu (0x12). 0 when unknown.
+// (A loop over references rather than FindKeyByEvdev: a null test on a pointer into the table is
+// not a constant expression for GCC once the undefined-behaviour sanitizer instruments it.)
 constexpr int WindowVirtualKey(int evdev) {
-  const KeyCodeRow* row = FindKeyByEvdev(evdev);
-  if (!row) return 0;
-  switch (row->virtualKey) {
-    case 0xA0: case 0xA1: return 0x10;
-    case 0xA2: case 0xA3: return 0x11;
-    case 0xA4: case 0xA5: return 0x12;
-    case 0xFF: return 0;
-    default: return row->virtualKey;
+  for (const KeyCodeRow& row : kKeyCodes) {
+    if (row.evdev != evdev) continue;
+    switch (row.virtualKey) {
+      case 0xA0: case 0xA1: return 0x10;
+      case 0xA2: case 0xA3: return 0x11;
+      case 0xA4: case 0xA5: return 0x12;
+      case 0xFF: return 0;
+      default: return row.virtualKey;
+    }
   }
+  return 0;
 }
 
 }  // namespace plat
