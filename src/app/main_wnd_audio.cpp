@@ -137,6 +137,7 @@ void AudioLightingPart::OnRecorderSpectrum(CMainWnd& wnd, const shell::RecorderS
 }
 
 void AudioLightingPart::OnRecorderLevels(CMainWnd& wnd, const shell::RecorderLevels& levels) {
+  ++levelsReceived_;
   if (devices::CTarvolenUSBDevice* keyboard = FirstKeyboard(wnd)) {
     keyboard->FeedAudioLevels(levels.data(), static_cast<int>(levels.size()));
   }

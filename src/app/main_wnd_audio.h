@@ -61,6 +61,8 @@ class AudioLightingPart : public IMainWindowPart {
   shell::RecorderLink* Link() { return link_.get(); }
   plat::ipc::Server& Server() { return server_; }
   uint64_t SpectraFed() const { return spectraFed_; }
+  // Level blocks taken from the recorder (they arrive in order with the spectra).
+  uint64_t LevelsReceived() const { return levelsReceived_; }
 
  private:
   void JoinStopper();
@@ -80,6 +82,7 @@ class AudioLightingPart : public IMainWindowPart {
   bool styleWindowOpen_ = false;
   plat::ipc::PeerId knownRecorder_ = plat::ipc::kNoPeer;
   uint64_t spectraFed_ = 0;
+  uint64_t levelsReceived_ = 0;
 };
 
 }  // namespace app

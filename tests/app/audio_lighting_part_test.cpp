@@ -141,9 +141,8 @@ TEST_F(AudioLightingPartTest, SpectraAndLevelsReachTheFirstKeyboard) {
   ASSERT_TRUE(recorder.SendData(ipcr::kDataSpectrum, same.data(), same.size(), 1000));
   const int32_t levels[6] = {30, 40, 50, 60, 70, 80};
   ASSERT_TRUE(recorder.SendData(ipcr::kDataLevels, levels, sizeof levels, 1000));
-  // Two spectra give the keyboard nothing yet.
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  backend.RunPending();
+  // Two spectra give the keyboard nothing yet (the levels sent after them have arrived).
+  ASSERT_TRUE(PumpUntil([&] { return part->LevelsReceived() == 1; }));
   EXPECT_EQ(part->SpectraFed(), 0u);
   ASSERT_TRUE(recorder.SendData(ipcr::kDataSpectrum, same.data(), same.size(), 1000));
   ASSERT_TRUE(PumpUntil([&] { return part->SpectraFed() == 1; }));
@@ -157,8 +156,9 @@ TEST_F(AudioLightingPartTest, SpectraAndLevelsReachTheFirstKeyboard) {
   // An oversized or wrong-sized spectrum block is dropped before it reaches the window.
   std::vector<int32_t> shortBlock(10, 5);
   ASSERT_TRUE(recorder.SendData(ipcr::kDataSpectrum, shortBlock.data(), shortBlock.size() * 4, 1000));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  backend.RunPending();
+  // Levels sent after it arrive in order: once they are in, the short block has been handled.
+  ASSERT_TRUE(recorder.SendData(ipcr::kDataLevels, levels, sizeof levels, 1000));
+  ASSERT_TRUE(PumpUntil([&] { return part->LevelsReceived() == 2; }));
   EXPECT_EQ(part->SpectraFed(), 1u);
 }
 
