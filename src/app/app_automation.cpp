@@ -2,6 +2,8 @@
 
 #include "app/main_wnd.h"
 #include "devices/device_object.h"
+#include "devices/event_listener.h"
+#include "devices/keyboard_device.h"
 #include "shell/device_option.h"
 #include "ui/menu.h"
 
@@ -35,6 +37,10 @@ Outcome AppAutomationTarget::Get(const ui::automation::ControlRef& ref, Json::Va
     (*state)["sync_lighting"] = channel.SyncLighting();
     // The preview starts at the end of the connection sequence.
     (*state)["preview"] = device->PreviewRunning();
+    (*state)["listeners"] = device->EventListeners().ListeningCount();
+    (*state)["events"] = device->EventListeners().ReportsRead();
+    auto* keyboard = dynamic_cast<devices::CTarvolenKeyboardDevice*>(device);
+    (*state)["profile"] = keyboard != nullptr ? keyboard->ActiveProfile() : -1;
     (*state)["shown"] = tab != nullptr && tab->IsShown();
     (*state)["selected"] = tab != nullptr && tab->IsShown() && tab->IsButtonSelected();
     (*state)["value"] = main_->TabIndexOf(tab);

@@ -429,13 +429,14 @@ void CMainWnd::ResyncSlots() {
 
 namespace {
 
-// Without the listener subsystem the event channel's interface is only opened and closed.
+// Without the listener subsystem the event channel's interface is only opened (for reading and
+// writing, as the listeners open it) and closed.
 void OpenEventChannel(devices::CTarvolenUSBDevice& device, const std::string& path, int type) {
   device::DeviceChannel& channel = device.EventChannel();
   std::lock_guard<std::recursive_mutex> lock(channel.EventLock());
   device::HidInterface& hid =
       IsReceiverType(type) ? channel.ReceiverInterface() : channel.CableInterface();
-  if (hid.OpenInterface(path, true, false, true, false)) channel.SetOpen(true);
+  if (hid.OpenInterface(path, true, true, true, false)) channel.SetOpen(true);
 }
 
 void CloseEventChannel(devices::CTarvolenUSBDevice& device, int type) {
@@ -460,19 +461,16 @@ void CMainWnd::AttachEventInterface(int index, int type) {
         identity.hasPartner != 0 ? catalogue_.Row(identity.partnerIndex) : nullptr;
     const bool partnerLink = partner != nullptr && slot.vendorId == partner->vendorId &&
                              slot.productId == partner->productId && slot.type == partner->type;
-    if (!device->EventChannel().IsOpen() && ownLink) {
-      if (events_) {
-        events_->OpenEventInterface(*device, slot.path, type);
-      } else {
-        OpenEventChannel(*device, slot.path, type);
-      }
-    } else if (device->EventChannel().IsOpen() && partnerLink) {
-      if (events_) {
-        events_->ReopenEventInterface(*device, slot.path, type);
-      } else {
-        CloseEventChannel(*device, type);
-        OpenEventChannel(*device, slot.path, type);
-      }
+    if (!ownLink && !partnerLink) continue;
+    if (events_) {
+      // Each link has its own interface and listener: a keyboard or mouse reached through its
+      // receiver alone gets its listener too, and the cable's stays when the receiver's comes.
+      events_->OpenEventInterface(*device, slot.path, type);
+    } else if (!device->EventChannel().IsOpen()) {
+      OpenEventChannel(*device, slot.path, type);
+    } else if (partnerLink) {
+      CloseEventChannel(*device, type);
+      OpenEventChannel(*device, slot.path, type);
     }
   }
 }

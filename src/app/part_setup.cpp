@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/headset_part.h"
+#include "app/event_interfaces.h"
 #include "app/main_commands.h"
 #include "app/main_wnd.h"
 #include "app/main_wnd_audio.h"
@@ -27,6 +28,8 @@ void InstallMainWindowParts(CMainWnd& wnd) {
   wnd.SetPart(MainPart::kHeadset, std::make_shared<HeadsetPart>());
   wnd.SetPart(MainPart::kAudioLighting, std::make_shared<AudioLightingPart>());
   wnd.SetPart(MainPart::kMacro, commands);
+  // The device event listeners.
+  wnd.SetEventInterfaces(std::make_shared<DeviceEventInterfaces>());
 }
 
 }  // namespace app

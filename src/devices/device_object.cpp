@@ -9,6 +9,7 @@
 #include "data/data_paths.h"
 #include "devices/device_key_button.h"
 #include "devices/device_power_panel.h"
+#include "devices/event_listener.h"
 #include "devices/light_panel_link.h"
 #include "devices/select_panel.h"
 #include "plat/paths.h"
@@ -70,11 +71,13 @@ uint32_t SteadyTicks() {
 
 }  // namespace
 
-CTarvolenUSBDevice::CTarvolenUSBDevice() {
+CTarvolenUSBDevice::CTarvolenUSBDevice()
+    : listeners_(std::make_unique<CEventListeners>(*this)) {
   io_.SetPoster([](std::function<void()> task) { return ui::PostTask(std::move(task)); });
 }
 
 CTarvolenUSBDevice::~CTarvolenUSBDevice() {
+  StopEventListeners();
   StopPreview();
   StopIo();
   pageToken_.reset();
@@ -541,6 +544,14 @@ std::string CTarvolenUSBDevice::DefaultDataPath() const {
 
 std::string CTarvolenUSBDevice::UserDataFolder() const {
   return plat::UserDataFolder(deviceKindName_);
+}
+
+void CTarvolenUSBDevice::ApplyProfileSwitch(uint32_t) {}
+
+void CTarvolenUSBDevice::TriggerReactiveLighting() {}
+
+void CTarvolenUSBDevice::StopEventListeners() {
+  if (listeners_) listeners_->StopAll();
 }
 
 bool CTarvolenUSBDevice::StartWorker(plat::Worker& worker, plat::Worker::Routine routine) {

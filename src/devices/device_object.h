@@ -48,6 +48,7 @@ class CTabLayoutUI;
 namespace devices {
 
 class CDeviceKeyButtonUI;
+class CEventListeners;
 class CSelectPanelUI;
 class CMpDevicePowerUI;
 class ILightControlPanel;
@@ -206,6 +207,12 @@ class CTarvolenUSBDevice : public ui::CHorizontalLayoutUI,
   // the key captions follow at once and the key table is written to the device. Base: 0.
   virtual int32_t SetKeyAssignment(const data::KeyEntry& key);
 
+  // Reactions to what the device reports on its event interface (event_listener.h), run on the
+  // window thread. A profile switch made on the device (usage 0x10nn or 0x11nn). No-op.
+  virtual void ApplyProfileSwitch(uint32_t usage);
+  // The mouse's lighting trigger (usage 0x403): restarts the reactive fade of the preview. No-op.
+  virtual void TriggerReactiveLighting();
+
   // ---------------------------------------------------------------------------------------
   // Configuration, called by the device manager in this order: SetLayoutPath, SetMainWindow,
   // SetKeyCount, SetLedCount, SetKindIndex, SetPowerDisplay, SetLanguageName,
@@ -314,6 +321,8 @@ class CTarvolenUSBDevice : public ui::CHorizontalLayoutUI,
   int32_t GetSelection() const { return selection_; }
   device::DeviceChannel& CommandChannel() { return commandChannel_; }
   device::DeviceChannel& EventChannel() { return eventChannel_; }
+  // The listener threads of the event channel's interfaces.
+  CEventListeners& EventListeners() { return *listeners_; }
   EffectParams GetEffectParams() const;
   // The four words as SetEffectParams takes them (for read-change-write by the main window).
   data::LightInfoWords GetEffectWords() const;
@@ -383,6 +392,9 @@ class CTarvolenUSBDevice : public ui::CHorizontalLayoutUI,
   void Notify(ui::TNotifyUI& msg) override;
 
  protected:
+  // Stops the listener threads and closes the event interfaces. The device classes call it
+  // first in their destructors: a listener must not outlive the part of the object it serves.
+  void StopEventListeners();
   // Whether the control lies inside this page (a descendant; the page itself is not).
   bool IsOwnControl(const ui::CControlUI* control) const;
   uint32_t Ticks() const;
@@ -494,6 +506,7 @@ class CTarvolenUSBDevice : public ui::CHorizontalLayoutUI,
   int outstanding_ = 0;
   bool writeFailed_ = false;
   ui::CControlUI* ioStatus_ = nullptr;
+  std::unique_ptr<CEventListeners> listeners_;
   data::CBasicProfiledata* profileData_ = nullptr;
   std::function<uint32_t()> tickSource_;
   ui::CPaintManagerUI* notifierManager_ = nullptr;

@@ -12,9 +12,11 @@ CTarvolenKeyboardDevice::CTarvolenKeyboardDevice() {
   profile_.SetWriteQueue(&plat::JsonWriteQueue::Shared());
 }
 
-// The preview reads the profile's lighting, and the I/O worker's commands may still call into
-// this class (CheckWirelessLink): both stop before the profile and the other members go.
+// The listeners post to this class, the preview reads the profile's lighting, and the I/O
+// worker's commands may still call into this class (CheckWirelessLink): all stop before the
+// profile and the other members go.
 CTarvolenKeyboardDevice::~CTarvolenKeyboardDevice() {
+  StopEventListeners();
   StopPreview();
   StopIo();
 }

@@ -47,8 +47,8 @@ class CTarvolenKeyboardDevice : public CTarvolenUSBDevice {
   void OnKeyLighting(int keyIndex, bool down);
 
   // ---------------------------------------------------------------------------------------
-  // Device operations (keyboard_device_ops.cpp). All run on the window thread except
-  // ApplyProfileSwitch, which the listener thread calls.
+  // Device operations (keyboard_device_ops.cpp). All run on the window thread; ApplyProfileSwitch
+  // may also be called from another thread (it posts the page refresh).
 
   // Connection: key table and map, profile reload, settings read, page refresh.
   void OnConnected() override;
@@ -117,8 +117,8 @@ class CTarvolenKeyboardDevice : public CTarvolenUSBDevice {
   void StreamLightFrame() override;
   void ReadPowerStatus() override;
   int32_t CheckWirelessLink(device::DeviceChannel& channel) override;
-  // A profile change reported by the keyboard (listener thread).
-  void ApplyProfileSwitch(uint32_t usage);
+  // A profile change reported by the keyboard.
+  void ApplyProfileSwitch(uint32_t usage) override;
   // The usage last decoded on the cable event interface (the resync looks at it).
   void SetLastEventUsage(uint16_t usage) { lastUsage_.store(usage); }
 

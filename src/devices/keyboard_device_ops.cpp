@@ -10,6 +10,7 @@
 #include "data/profile_list.h"
 #include "devices/device_key_button.h"
 #include "devices/device_power_panel.h"
+#include "devices/event_listener.h"
 #include "devices/keyboard_device.h"
 #include "devices/power_status.h"
 #include "devices/light_panel_link.h"
@@ -22,8 +23,6 @@ namespace devices {
 
 namespace {
 
-constexpr uint16_t kUsageResync = 0x401;
-constexpr uint16_t kUsageProfilesChanged = 0x402;
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint8_t kFull = 255;
 constexpr char kDefaultLightPrefix[] = "vorna_light";
@@ -125,8 +124,12 @@ void CTarvolenKeyboardDevice::OnConnected() {
 }
 
 void CTarvolenKeyboardDevice::OnDeviceResync() {
-  // The keyboard's profiles changed: take the profile again before the settings.
-  if (lastUsage_.load() == kUsageProfilesChanged) LoadProfile();
+  // The keyboard's profiles changed: read the profile list again (its selection names the
+  // profile) and take the profile again before the settings, which the I/O worker reads.
+  if (lastUsage_.load() == kEventProfilesChanged) {
+    profileName_.clear();
+    LoadProfile();
+  }
   ReadDeviceSettings([this](int32_t, int32_t) { RefreshPage(); });
 }
 

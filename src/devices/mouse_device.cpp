@@ -13,8 +13,9 @@ CTarvolenMouseDevice::CTarvolenMouseDevice() {
   profile_.SetWriteQueue(&plat::JsonWriteQueue::Shared());
 }
 
-// The preview and the I/O worker stop before the class's members go.
+// The listeners, the preview and the I/O worker stop before the class's members go.
 CTarvolenMouseDevice::~CTarvolenMouseDevice() {
+  StopEventListeners();
   StopPreview();
   StopIo();
 }

@@ -20,8 +20,9 @@ CTarvolenMousePadDevice::CTarvolenMousePadDevice() {
   profile_.SetWriteQueue(&plat::JsonWriteQueue::Shared());
 }
 
-// The preview and the I/O worker stop before the class's members go.
+// The listeners, the preview and the I/O worker stop before the class's members go.
 CTarvolenMousePadDevice::~CTarvolenMousePadDevice() {
+  StopEventListeners();
   StopPreview();
   StopIo();
 }

@@ -1,6 +1,7 @@
 #include "shell/device_option.h"
 
 #include "devices/device_object.h"
+#include "devices/event_listener.h"
 #include "devices/select_panel.h"
 #include "shell/shell_messages.h"
 #include "ui/button.h"
@@ -187,8 +188,10 @@ void CDeviceOptionUI::StartLinkPoll(uint32_t ms) {
   if (DeviceOpen()) StartTimer(kTimerLinkPoll, ms);
 }
 
-void CDeviceOptionUI::RequestResync() {
-  StartTimer(kTimerResync, 1);
+static_assert(kTimerResync == devices::kSelectorResyncTimer);
+
+void CDeviceOptionUI::RequestResync(uint32_t delayMs) {
+  StartTimer(kTimerResync, delayMs);
 }
 
 bool CDeviceOptionUI::Activate() {

@@ -98,8 +98,9 @@ class CDeviceOptionUI : public ui::CHorizontalLayoutUI {
   void StartConnectTimer();
   // Timer 1007 after `ms`, only while the device's command channel is open.
   void StartLinkPoll(uint32_t ms);
-  // Arms the resync timer (device listener threads call it from any thread).
-  void RequestResync();
+  // Arms the resync timer: the device's OnDeviceResync runs after delayMs (window thread; the
+  // listeners post their requests here).
+  void RequestResync(uint32_t delayMs);
   const DeviceIconSet& Icons() const { return icons_; }
   // Frames the tick has handed to the device (StreamLightFrame calls).
   uint64_t FramesStreamed() const { return framesStreamed_; }
