@@ -198,6 +198,8 @@ bool MacroLibrary::SaveMacro(int index, const std::vector<MacroEvent>& events) {
   Load();
   const std::string path = MacroPath(index);
   if (path.empty() || events.size() > static_cast<size_t>(kMaxMacroEvents)) return false;
+  // A file that cannot be read any more is kept next to the new one rather than replaced.
+  if (!ParseMacroEvents(plat::ReadJsonFile(path, kMaxMacroFileBytes))) KeepAside(path);
   Json::Value document(Json::objectValue);
   document["MacroName"] = macros_[static_cast<size_t>(index)].name;
   document["Guid"] = macros_[static_cast<size_t>(index)].guid;

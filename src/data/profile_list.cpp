@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 
 #include "data/json_access.h"
 #include "data/profile_data.h"
@@ -35,28 +37,67 @@ bool IsProfileDocument(const Json::Value& document) {
 }
 
 ProfileList::ProfileList(std::string folder, std::string templatePath, int deviceKind)
-    : folder_(std::move(folder)), template_path_(std::move(templatePath)), device_kind_(deviceKind) {}
+    : folder_(std::move(folder)),
+      template_path_(std::move(templatePath)),
+      device_kind_(deviceKind) {}
 
-std::string ProfileList::ListPath() const { return JoinPath(folder_, kProfileListFileName); }
+std::string ProfileList::ListPath() const {
+  return JoinPath(folder_, kProfileListFileName);
+}
 
-const Json::Value& ProfileList::Entries() const { return Member(list_, "profilelist"); }
+const Json::Value& ProfileList::Entries() const {
+  return Member(list_, "profilelist");
+}
 
 int ProfileList::LoadList() {
   const std::string path = ListPath();
   list_ = plat::ReadJsonFile(path, kMaxListBytes);
   if (ArraySize(Entries()) > 0) return static_cast<int>(ArraySize(Entries()));
 
-  // No usable list: start a new one with a single profile made from the template.
+  // No usable list: keep an unreadable one aside and list the profile files the folder still
+  // holds, so the user's profiles stay reachable; with none, start with a single profile made
+  // from the template.
   if (!list_.isObject()) KeepAside(path);
   list_ = Json::Value(Json::objectValue);
   list_["profilelist"] = Json::Value(Json::arrayValue);
   list_["profileselect"] = 0;
+  if (RecoverEntries() > 0) {
+    WriteList();
+    return static_cast<int>(ArraySize(Entries()));
+  }
   const std::string uuid = NewUuid();
   if (!WriteProfileFile(ReadTemplate(), kFirstProfileName, uuid)) return 0;
   AppendEntry(kFirstProfileName, uuid);
   list_["profileselect"] = 0;
   WriteList();
   return 1;
+}
+
+int ProfileList::RecoverEntries() {
+  std::vector<std::string> stems;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_, error)) {
+    const std::string file = entry.path().filename().string();
+    const size_t suffix = std::strlen(kProfileFileSuffix);
+    if (file.size() <= suffix ||
+        file.compare(file.size() - suffix, suffix, kProfileFileSuffix) != 0)
+      continue;
+    const std::string stem = file.substr(0, file.size() - suffix);
+    if (plat::IsPlainFileName(stem) && entry.is_regular_file(error)) stems.push_back(stem);
+  }
+  // Profile UUIDs are time stamps: their order is the order the profiles were made in.
+  std::sort(stems.begin(), stems.end());
+  for (const std::string& stem : stems) {
+    if (ArraySize(Entries()) >= kMaxProfiles) break;
+    const Json::Value document =
+        plat::ReadJsonFile(JoinPath(folder_, stem + kProfileFileSuffix), kMaxProfileBytes);
+    if (!IsProfileDocument(document)) continue;
+    std::string name = AsString(Member(document, "profilename"));
+    if (IsBlank(name)) name = stem;
+    while (NameTaken(name)) name += " copy";
+    AppendEntry(name, stem);
+  }
+  return static_cast<int>(ArraySize(Entries()));
 }
 
 int ProfileList::Count() {
@@ -117,7 +158,9 @@ int ProfileList::AppendEntry(const std::string& name, const std::string& uuid) {
   return static_cast<int>(entries.size()) - 1;
 }
 
-bool ProfileList::WriteList() { return plat::WriteJsonFile(list_, ListPath()); }
+bool ProfileList::WriteList() {
+  return plat::WriteJsonFile(list_, ListPath());
+}
 
 Json::Value ProfileList::ReadTemplate() const {
   return plat::ReadJsonFile(template_path_, kMaxProfileBytes);

@@ -23,8 +23,9 @@ class ProfileList {
   // deviceKind: the device type (7 for the headset).
   ProfileList(std::string folder, std::string templatePath, int deviceKind = 0);
 
-  // Reads the list file; a missing or empty list gets one profile "profile1" made from the
-  // template. Returns the number of profiles.
+  // Reads the list file. A missing, unreadable (kept aside) or empty list is made again from the
+  // profile files in the folder, in the order they were made; with none there, it gets one
+  // profile "profile1" made from the template. Returns the number of profiles.
   int LoadList();
   // Re-reads the list file and returns the number of profiles.
   int Count();
@@ -59,6 +60,8 @@ class ProfileList {
 
  private:
   const Json::Value& Entries() const;
+  // Appends an entry for every readable profile file of the folder; the entry count.
+  int RecoverEntries();
   bool NameTaken(const std::string& name, int except = -1) const;
   bool UuidTaken(const std::string& uuid) const;
   std::string NewUuid() const;

@@ -8,6 +8,7 @@
 
 #include "plat/file_util.h"
 #include "plat/json_file.h"
+#include "plat/paths.h"
 
 namespace data {
 
@@ -90,10 +91,17 @@ bool IsBlank(std::string_view text) {
   return true;
 }
 
-void KeepAside(const std::string& path) {
+std::string KeepAside(const std::string& path) {
   struct stat info;
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) return;
-  std::rename(path.c_str(), (path + ".bad").c_str());
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) return {};
+  // A file kept aside earlier is not replaced: the next one gets ".bad2", ".bad3" ...
+  for (int n = 1; n <= kMaxKeptAside; ++n) {
+    const std::string target = path + ".bad" + (n == 1 ? std::string() : std::to_string(n));
+    if (plat::FileExists(target)) continue;
+    if (std::rename(path.c_str(), target.c_str()) != 0) return {};
+    return target;
+  }
+  return {};
 }
 
 bool CopyFileAtomic(const std::string& source, const std::string& target, size_t maxBytes) {

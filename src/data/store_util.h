@@ -25,9 +25,11 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 // True for an empty text or one of blanks only (ASCII white space, U+00A0, U+3000).
 bool IsBlank(std::string_view text);
 
-// Moves a file that exists but could not be used to path + ".bad" so that writing a fresh file
-// in its place loses nothing. No effect when the file is missing or empty.
-void KeepAside(const std::string& path);
+// Moves a file that exists but could not be used to path + ".bad" (".bad2", ".bad3" ... when
+// earlier ones are there) so that writing a fresh file in its place loses nothing. Returns the
+// new path; empty (and no effect) when the file is missing or empty or the move failed.
+inline constexpr int kMaxKeptAside = 100;
+std::string KeepAside(const std::string& path);
 
 // Copies a file byte for byte (atomically on the target side). False when the source cannot be
 // read (or is larger than maxBytes) or the target cannot be written.

@@ -45,6 +45,11 @@ TEST_F(MacroStoreTest, UnreadableLibraryIsKeptAside) {
   WriteText(dir / "macro.config", "{\"MacroInfo\": [ broken");
   EXPECT_EQ(library.AddMacro(), "macro_1");
   EXPECT_EQ(ReadText(dir / "macro.config.bad"), "{\"MacroInfo\": [ broken");
+  // So is a macro file that cannot be read when the macro is saved again.
+  WriteText(library.MacroPath(0), "{\"Events\": [ cut");
+  ASSERT_TRUE(library.SaveMacro(0, {{true, 4, 10, 5}}));
+  EXPECT_EQ(ReadText(library.MacroPath(0) + ".bad"), "{\"Events\": [ cut");
+  EXPECT_EQ(library.LoadMacro(0)->size(), 1u);
 }
 
 TEST_F(MacroStoreTest, Rename) {
@@ -59,8 +64,9 @@ TEST_F(MacroStoreTest, Rename) {
 TEST_F(MacroStoreTest, SaveAndLoadEvents) {
   WriteLibrary(R"({"MacroName": "m", "Guid": "g1"})");
   library.Load();
-  std::vector<MacroEvent> events = {
-      {true, 0x04, kEventKey, 120}, {false, 0x04, kEventKey, 0}, {true, 0x01, kEventMouseButton, 65535}};
+  std::vector<MacroEvent> events = {{true, 0x04, kEventKey, 120},
+                                    {false, 0x04, kEventKey, 0},
+                                    {true, 0x01, kEventMouseButton, 65535}};
   ASSERT_TRUE(library.SaveMacro(0, events));
   Json::Value file = Parse(ReadText(dir / "g1.mac"));
   EXPECT_EQ(AsString(Member(file, "MacroName")), "m");
@@ -180,8 +186,8 @@ class MacroDeletionTest : public ::testing::Test {
   }
   MacroDeletion Delete(int m, std::vector<Answer> answers) {
     asked.clear();
-    return DeleteMacroWithFixup(&library, m, &working, {dir / "p1.Json", dir / "p2.Json"},
-                                &profile, [&](const std::string& key) {
+    return DeleteMacroWithFixup(&library, m, &working, {dir / "p1.Json", dir / "p2.Json"}, &profile,
+                                [&](const std::string& key) {
                                   asked.push_back(key);
                                   Answer a = answers.empty() ? Answer::kOk : answers.front();
                                   if (!answers.empty()) answers.erase(answers.begin());
@@ -215,8 +221,8 @@ TEST_F(MacroDeletionTest, CancelChangesNothing) {
   const std::string libraryBefore = ReadText(dir / "macro.config");
   const std::string p1Before = ReadText(dir / "p1.Json");
   const std::vector<KeyEntry> workingBefore = working;
-  for (std::vector<Answer> answers : {std::vector<Answer>{Answer::kCancel},
-                                      std::vector<Answer>{Answer::kOk, Answer::kCancel}}) {
+  for (std::vector<Answer> answers :
+       {std::vector<Answer>{Answer::kCancel}, std::vector<Answer>{Answer::kOk, Answer::kCancel}}) {
     MacroDeletion result = Delete(1, answers);
     EXPECT_FALSE(result.deleted);
     EXPECT_EQ(ReadText(dir / "macro.config"), libraryBefore);

@@ -24,7 +24,9 @@ class ProfileListTest : public ::testing::Test {
               R"({"profilename": "", "profileUUID": "", "Device": [{"LightInfo": {"Light": 4},
                  "CustomEQNameInfo": [], "CustomEQHzValueInfo": []}]})");
   }
-  ProfileList MakeList(int kind = 1) { return ProfileList(dir / "user", dir / "template.Json", kind); }
+  ProfileList MakeList(int kind = 1) {
+    return ProfileList(dir / "user", dir / "template.Json", kind);
+  }
   Json::Value ProfileFile(const ProfileList& list, int i) {
     return Parse(ReadText(list.PathOf(i)));
   }
@@ -90,7 +92,7 @@ TEST_F(ProfileListTest, NamingRules) {
     ASSERT_GT(list.LoadList(), 0);
     const int before = list.Count();
     for (int t = 0; t < c.times; ++t) {
-      int position = std::string(c.operation) == "add"    ? list.Add()
+      int position = std::string(c.operation) == "add"     ? list.Add()
                      : std::string(c.operation) == "copy0" ? list.Copy(0)
                                                            : list.Import(dir / "Game.json");
       ASSERT_EQ(position, before + t) << c.existing << " " << c.operation;
@@ -211,9 +213,9 @@ TEST_F(ProfileListTest, ExportAndResetKeepNameAndUuid) {
   ProfileList keyboard = MakeList(1);
   keyboard.LoadList();
   ASSERT_TRUE(keyboard.Reset(1));
-  EXPECT_EQ(ArraySize(Member(Element(Member(ProfileFile(keyboard, 1), "Device"), 0),
-                             "CustomEQNameInfo")),
-            0);
+  EXPECT_EQ(
+      ArraySize(Member(Element(Member(ProfileFile(keyboard, 1), "Device"), 0), "CustomEQNameInfo")),
+      0);
 }
 
 TEST_F(ProfileListTest, UnsafeUuidNamesNoFile) {
@@ -233,6 +235,26 @@ TEST_F(ProfileListTest, UnreadableListIsKeptAside) {
   ProfileList list = MakeList();
   ASSERT_EQ(list.LoadList(), 1);
   EXPECT_EQ(ReadText(dir / "user/ProfileList.ini.bad"), "{ not json");
+  // A second broken list does not replace the first one kept aside.
+  WriteText(dir / "user/ProfileList.ini", "[ broken again");
+  ASSERT_EQ(MakeList().LoadList(), 1);
+  EXPECT_EQ(ReadText(dir / "user/ProfileList.ini.bad"), "{ not json");
+  EXPECT_EQ(ReadText(dir / "user/ProfileList.ini.bad2"), "[ broken again");
+}
+
+TEST_F(ProfileListTest, BrokenListIsMadeAgainFromTheProfileFiles) {
+  WriteListFile("Game,Work,\u0e40\u0e01\u0e21");
+  WriteText(dir / "user/u9.Json", "{ unreadable profile");
+  WriteText(dir / "user/ProfileList.ini", "{\"profilelist\": [ cut short");
+  ProfileList list = MakeList();
+  ASSERT_EQ(list.LoadList(), 3);
+  EXPECT_EQ(list.Names(), (std::vector<std::string>{"Game", "Work", "\u0e40\u0e01\u0e21"}));
+  EXPECT_EQ(list.UuidOf(1), "u1");
+  EXPECT_EQ(AsInt32(Member(ProfileFile(list, 1)["Device"][0]["LightInfo"], "Light")), 1);
+  // The rebuilt list is on disk, the broken one beside it, the unreadable profile untouched.
+  EXPECT_EQ(MakeList().Count(), 3);
+  EXPECT_TRUE(Exists(dir / "user/ProfileList.ini.bad"));
+  EXPECT_EQ(ReadText(dir / "user/u9.Json"), "{ unreadable profile");
 }
 
 }  // namespace
