@@ -7,6 +7,7 @@
 #include <future>
 #include <thread>
 
+#include "data/profile_list.h"
 #include "devices/event_listener.h"
 #include "devices/mouse_device.h"
 #include "devices/mousepad_device.h"
@@ -228,6 +229,29 @@ TEST_F(EventListenerTest, MousepadKeepsItsFirstEventInterface) {
   EXPECT_TRUE(listeners.IsListening(kMousepad));
   listeners.StopAll();
   EXPECT_FALSE(listeners.IsListening(kMousepad));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EventListenerTest, ProfilesChangedOnTheKeyboardReReadTheProfileList) {
+  devices::CTarvolenKeyboardDevice& keyboard = Page();
+  keyboard.LoadProfile();
+  data::ProfileList list(keyboard.UserDataFolder(), keyboard.DefaultDataPath());
+  ASSERT_EQ(list.LoadList(), 1);
+  const std::string first = keyboard.GetProfileName();
+  ASSERT_EQ(first, list.UuidOf(0));
+  // The list changes on disk: a second profile, selected.
+  ASSERT_EQ(list.Add(), 1);
+
+  keyboard.SetLastEventUsage(devices::kEventResync);
+  keyboard.OnDeviceResync();
+  EXPECT_EQ(keyboard.GetProfileName(), first);
+  keyboard.SetLastEventUsage(devices::kEventProfilesChanged);
+  keyboard.OnDeviceResync();
+  EXPECT_EQ(keyboard.GetProfileName(), list.UuidOf(1));
+  EXPECT_EQ(keyboard.Profile().GetProfileFilePath(), list.PathOf(1));
 }
 
 }  // namespace
