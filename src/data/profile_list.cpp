@@ -7,6 +7,7 @@
 
 #include "data/json_access.h"
 #include "data/profile_data.h"
+#include "data/profile_import.h"
 #include "data/store_util.h"
 #include "plat/file_util.h"
 #include "plat/json_file.h"
@@ -238,8 +239,8 @@ RenameResult ProfileList::Rename(int i, const std::string& name) {
 
 int ProfileList::Import(const std::string& path) {
   if (ArraySize(Entries()) >= kMaxProfiles) return -1;
-  Json::Value document = plat::ReadJsonFile(path, kMaxProfileBytes);
-  if (!IsProfileDocument(document)) return -1;
+  Json::Value document;
+  if (CheckProfileFile(path, device_kind_, &document) != ProfileFileCheck::kOk) return -1;
   std::string name = plat::BaseName(path);
   if (name.empty()) name = "profile";
   for (int k = 1; NameTaken(name); ++k) name += "(" + std::to_string(k) + ")";

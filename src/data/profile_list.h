@@ -48,7 +48,8 @@ class ProfileList {
   bool Delete(int i);
   RenameResult Rename(int i, const std::string& name);
   // Adds the profile file at path under the file's base name ("x", "x(1)", "x(1)(2)" ...). The
-  // new position, or -1 when the file is not a profile or the list is full.
+  // new position, or -1 when the file is not a profile of this device kind (CheckProfileFile)
+  // or the list is full.
   int Import(const std::string& path);
   bool Export(int i, const std::string& path) const;
   // Profile i's file becomes the template again (same name and UUID; the headset keeps its

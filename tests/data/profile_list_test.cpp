@@ -175,6 +175,8 @@ TEST_F(ProfileListTest, ImportRejectsWhatIsNotAProfile) {
       R"({"profilename": "x", "profileUUID": "y"})",
       R"({"profilename": "x", "profileUUID": "y", "Device": [3]})",
       "{\"profilename\": \"x\", \"profileUUID\": \"y\", \"Device\": [{}] trailing",
+      // A mouse's profile on the keyboard's list.
+      R"({"profilename": "x", "profileUUID": "y", "Device": [{"DPIStages": [], "KeyList": []}]})",
   };
   for (const char* text : bad) {
     WriteText(dir / "in.json", text);
