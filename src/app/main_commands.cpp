@@ -49,6 +49,11 @@ MainCommands::MainCommands() {
   AddLightingCommands(table_);
   AddMacroCommands(table_);
   AddMouseCommands(table_);
+  AddProfileCommands(table_);
+}
+
+void MainCommands::OnTimer(CMainWnd& wnd, uint32_t id) {
+  if (id == kTimerProfileSelect) SwitchToChosenProfile(wnd, wnd.CurrentDevice());
 }
 
 bool MainCommands::OnNotify(CMainWnd& wnd, ui::TNotifyUI& msg,

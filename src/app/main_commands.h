@@ -71,6 +71,7 @@ class MainCommands : public IMainWindowPart {
   void OnMacroRecordingStore(CMainWnd& wnd) override;
   // The lighting panels' same-mode button is offered while more than one device is shown.
   void OnShownTabsChanged(CMainWnd& wnd, int shownTabs) override;
+  void OnTimer(CMainWnd& wnd, uint32_t id) override;
 
  private:
   CommandTable table_;
@@ -102,6 +103,12 @@ void AddMacroCommands(CommandTable& table);
 // when `name` is one).
 bool OnMacroCaptureMessage(CMainWnd& wnd, uint32_t message, ui::WParam wParam, ui::LParam lParam);
 bool OnMacroMenuCommand(CMainWnd& wnd, const std::string& name);
+void AddProfileCommands(CommandTable& table);
+
+// The profile panel of a page: pointed at the device's files and filled (page building).
+void InitProfilePanel(devices::CTarvolenUSBDevice& device);
+// Timer 1055: the profile chosen last in the panel's list becomes the device's profile.
+void SwitchToChosenProfile(CMainWnd& wnd, devices::CTarvolenUSBDevice* device);
 
 // The key assignment editor's side of input capture: a captured key (the capture's single-key
 // message; true when `message` is that message), the editor's buttons as capture switching sets

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "app/main_commands.h"
 #include "app/main_wnd.h"
 #include "devices/device_object.h"
 #include "devices/device_power_panel.h"
@@ -230,6 +231,7 @@ bool CMainWnd::BuildDevicePage(int row, int subKey) {
     mouse->SetScreenSize(screen_.cx, screen_.cy);
   }
   page->InitPage();
+  InitProfilePanel(*page);
   pageTabs->Add(page);
   {
     std::lock_guard<std::mutex> lock(devicesMutex_);

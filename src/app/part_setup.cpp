@@ -28,6 +28,7 @@ void InstallMainWindowParts(CMainWnd& wnd) {
   wnd.SetPart(MainPart::kHeadset, std::make_shared<HeadsetPart>());
   wnd.SetPart(MainPart::kAudioLighting, std::make_shared<AudioLightingPart>());
   wnd.SetPart(MainPart::kMacro, commands);
+  wnd.SetPart(MainPart::kProfile, commands);
   // The device event listeners.
   wnd.SetEventInterfaces(std::make_shared<DeviceEventInterfaces>());
 }

@@ -546,6 +546,8 @@ std::string CTarvolenUSBDevice::UserDataFolder() const {
   return plat::UserDataFolder(deviceKindName_);
 }
 
+void CTarvolenUSBDevice::SetProfileName(const std::string&) {}
+
 void CTarvolenUSBDevice::ApplyProfileSwitch(uint32_t) {}
 
 void CTarvolenUSBDevice::TriggerReactiveLighting() {}

@@ -183,6 +183,8 @@ class CTarvolenUSBDevice : public ui::CHorizontalLayoutUI,
   virtual void LoadProfileFiles();
   // 37. Base: empty.
   virtual std::string GetProfileName() const;
+  // The UUID of the profile the device loads next (the profile panel's selection). No-op.
+  virtual void SetProfileName(const std::string& uuid);
   // 38. Stores the profile model to its file. No-op.
   virtual void SaveProfileData();
   // 39, 40. The kind ordinal from the option table.

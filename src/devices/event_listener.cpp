@@ -6,6 +6,7 @@
 #include "device/device_catalogue.h"
 #include "devices/device_object.h"
 #include "devices/keyboard_device.h"
+#include "devices/panel_links.h"
 #include "plat/debug_log.h"
 #include "ui/control.h"
 #include "ui/message_loop.h"
@@ -269,6 +270,7 @@ void CEventListeners::React(int deviceType, uint16_t usage) {
     case EventReaction::kProfileSwitch:
       if (!IsProfileSwitchUsage(usage)) break;
       device_.ApplyProfileSwitch(usage);
+      ShowProfileInPanel(static_cast<int>(usage & 0x0F));
       // The page now names the new profile; read that profile's settings record as well, so
       // it does not show the previous profile's values under the new number.
       ArmResync(ResyncDelayMs(deviceType));
@@ -279,6 +281,18 @@ void CEventListeners::React(int deviceType, uint16_t usage) {
     default:
       break;
   }
+}
+
+void CEventListeners::ShowProfileInPanel(int profile) {
+  // The page's profile list follows the keyboard: the same position becomes the selected
+  // profile, which the device loads before its settings record is read again.
+  auto* panel = FindPagePanel<IProfilePanel>(&device_);
+  if (panel == nullptr || profile >= panel->ProfileCount() ||
+      !panel->SelectProfile(profile, false)) {
+    return;
+  }
+  device_.SetProfileName(panel->CurrentUuid());
+  device_.LoadProfile();
 }
 
 void CEventListeners::ArmResync(uint32_t delayMs) {

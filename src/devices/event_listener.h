@@ -109,6 +109,7 @@ class CEventListeners {
   // On the window thread.
   void React(int deviceType, uint16_t usage);
   void ArmResync(uint32_t delayMs);
+  void ShowProfileInPanel(int profile);
 
   CTarvolenUSBDevice& device_;
   Link cable_;

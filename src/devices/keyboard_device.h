@@ -128,7 +128,7 @@ class CTarvolenKeyboardDevice : public CTarvolenUSBDevice {
   void LoadProfileFiles() override;
   void LoadNameLists() override;
   std::string GetProfileName() const override;
-  void SetProfileName(const std::string& uuid) { profileName_ = uuid; }
+  void SetProfileName(const std::string& uuid) override { profileName_ = uuid; }
   void SaveProfileData() override;
   void RefreshPage() override;
 

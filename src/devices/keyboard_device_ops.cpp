@@ -11,6 +11,7 @@
 #include "devices/device_key_button.h"
 #include "devices/device_power_panel.h"
 #include "devices/event_listener.h"
+#include "devices/panel_links.h"
 #include "devices/keyboard_device.h"
 #include "devices/power_status.h"
 #include "devices/light_panel_link.h"
@@ -127,6 +128,7 @@ void CTarvolenKeyboardDevice::OnDeviceResync() {
   // The keyboard's profiles changed: read the profile list again (its selection names the
   // profile) and take the profile again before the settings, which the I/O worker reads.
   if (lastUsage_.load() == kEventProfilesChanged) {
+    if (auto* panel = FindPagePanel<IProfilePanel>(this)) panel->ReloadList();
     profileName_.clear();
     LoadProfile();
   }

@@ -72,6 +72,19 @@ inline bool ReplaceKeyAssignment(std::vector<data::KeyEntry>& keys, const data::
   return false;
 }
 
+// The profile panel of a page (the strip at its top): the device's profile list.
+class IProfilePanel {
+ public:
+  virtual ~IProfilePanel() = default;
+  virtual int ProfileCount() = 0;
+  virtual int CurrentIndex() const = 0;
+  virtual std::string CurrentUuid() const = 0;
+  // Selects profile i in the list and on screen (the selection notification only with notify).
+  virtual bool SelectProfile(int i, bool notify) = 0;
+  // Reads the list file again and shows it.
+  virtual void ReloadList() = 0;
+};
+
 // The first control of `root`'s subtree (root included) that implements T, or nullptr.
 template <typename T>
 T* FindPagePanel(ui::CControlUI* root) {

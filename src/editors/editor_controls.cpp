@@ -3,6 +3,7 @@
 #include "editors/key_set_control.h"
 #include "editors/light_control.h"
 #include "editors/macro_control.h"
+#include "editors/profile_panel.h"
 #include "editors/shoot_control.h"
 #include "ui/control_factory.h"
 
@@ -17,6 +18,8 @@ void RegisterEditorControls(ui::CControlFactory& factory) {
   factory.RegistControl("ShootControl", CreateShootControl);
   factory.RegistControl("CLightControlUI", CreateLightControl);
   factory.RegistControl("LightControl", CreateLightControl);
+  factory.RegistControl("DeviceProfileUI", CreateDeviceProfile);
+  factory.RegistControl("CDeviceProfileUI", CreateDeviceProfile);
 }
 
 }  // namespace editors

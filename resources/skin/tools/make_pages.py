@@ -297,24 +297,47 @@ SHOWN_TABS = {
 def function_tab(name, text, group, shown, selected):
     pill = "common/tab_pill.png"
     return "<Option %s />" % attrs(
-        name=name, text=text, resourcetext="true", width=112, height=32, group=group,
+        name=name, text=text, resourcetext="true", width=88, height=32, group=group,
         selected="true" if selected else None, visible=None if shown else "false", font=0,
         textcolor=MUTED, hottextcolor=TEXT, selectedtextcolor=TEXT, disabledtextcolor=DIM, align="center",
         hotimage=sprite(pill, 32, 32, 1, "8,8,8,8"), selectedimage=sprite(pill, 32, 32, 0, "8,8,8,8"),
         selectedhotimage=sprite(pill, 32, 32, 0, "8,8,8,8"))
 
 
+# The profile commands of the strip's menu: (control, language key, width).
+PROFILE_COMMANDS = [
+    ("device_profile_edit_save_btn", "profile_save_name_text", 48),
+    ("device_add_btn", "profile_add_text", 28),
+    ("device_sub_btn", "profile_sub_text", 28),
+    ("device_copy_btn", "profile_copy_text", 48),
+    ("device_import_btn", "profile_import_text", 56),
+    ("device_export_btn", "profile_export_text", 56),
+    ("device_reset_btn", "profile_reset_text", 52),
+]
+
+
 def profile_strip(kind):
-    """Stand-in for the profile panel: the strip with the page's function tab options only."""
+    """The profile panel: the profile list, the menu button, and either the function tab options
+    or the profile command menu ("profile_menu_layout", hidden until the menu button shows it)."""
     group = "%s_function_tab" % kind
     tabs = [function_tab(name, text, group, name in SHOWN_TABS[kind], i == 0)
             for i, (name, text) in enumerate(FUNCTION_TABS)]
+    menu = [edit("device_profile_name_edit", 110, maxchar=64)]
+    menu += [button(name, text, width, height=28) for name, text, width in PROFILE_COMMANDS]
     return "\n".join([
-        "<!-- Profile strip: the function tabs until the profile panel layout fills it -->",
-        "<HorizontalLayout %s>" % attrs(name="DeviceProfileItem", height=44, inset="6,6,6,6", childpadding=4,
-                                         bkimage="file='common/card.png' corner='10,10,10,10'"),
+        "<!-- Profile panel: profile list, command menu and function tabs -->",
+        "<DeviceProfileUI %s>" % attrs(name="DeviceProfileItem", height=44, inset="6,6,6,6", childpadding=4,
+                                       childvalign="center",
+                                       bkimage="file='common/card.png' corner='10,10,10,10'"),
+        combo("device_profile_combo", 150),
+        button("device_profile_menu_btn", "profile_menu_text", 28, height=28),
+        "<HorizontalLayout %s>" % attrs(name="profile_tab_layout", childpadding=4),
         "\n".join(tabs),
         "</HorizontalLayout>",
+        "<HorizontalLayout %s>" % attrs(name="profile_menu_layout", childpadding=4, visible="false"),
+        "\n".join(menu),
+        "</HorizontalLayout>",
+        "</DeviceProfileUI>",
     ])
 
 
