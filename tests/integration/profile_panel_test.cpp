@@ -97,12 +97,23 @@ class ProfilePanelTest : public ::testing::Test {
     }
     return count;
   }
+  std::string LastCommands() {
+    std::string line;
+    if (!h.simulator().WriteLine("dump kb1") || !h.simulator().ReadLine(&line, 10000)) return {};
+    std::string text;
+    const Json::Value dump = plat::ParseJson(line);
+    for (const Json::Value& command : dump["commands"]) {
+      text += std::to_string(command.asInt()) + " ";
+    }
+    return text;
+  }
   // Settings records written to the keyboard so far (command 0x06).
   int SettingsWrites() {
     std::string line;
     if (!h.simulator().WriteLine("dump kb1") || !h.simulator().ReadLine(&line, 10000)) return -1;
     int count = 0;
-    for (const Json::Value& command : plat::ParseJson(line)["commands"]) {
+    const Json::Value dump = plat::ParseJson(line);
+    for (const Json::Value& command : dump["commands"]) {
       if (command.asInt() == 0x06) ++count;
     }
     return count;
@@ -181,7 +192,7 @@ TEST_F(ProfilePanelTest, BurstOfChoicesSwitchesOnceAndTheKeyboardsSwitchSelects)
           std::chrono::duration_cast<std::chrono::milliseconds>(switched - start).count()));
   // Wait past a second timer period: a second switch would have written again by then.
   std::this_thread::sleep_for(std::chrono::milliseconds(600));
-  EXPECT_EQ(SettingsWrites(), before + 1);
+  EXPECT_EQ(SettingsWrites(), before + 1) << LastCommands();
 
   // Profile 3 on the keyboard itself: the panel follows.
   ASSERT_TRUE(h.Sim("event kb1 0x1003"));
