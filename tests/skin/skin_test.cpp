@@ -253,7 +253,7 @@ TEST_F(SkinTest, DevicePagesHoldTheirPictureKeysLedsAndPanels) {
     // The page's function area and the panels later layouts fill.
     ExpectBindings(root.get(), page.file, {{"device_function_switch", "TabLayout"},
                                            {"device_key_function_switch", "TabLayout"},
-                                           {"DeviceProfileItem", "HorizontalLayout"},
+                                           {"DeviceProfileItem", "DeviceProfileUI"},
                                            {"LightControlItem", "LightControlUI"}});
     // The lighting panel's controls, built from its own layout into every page.
     ExpectBindings(root.get(), "LightControl.xml", {
@@ -366,9 +366,10 @@ TEST_F(SkinTest, KeyboardAndMousePagesCarryTheirSettingsControls) {
     ExpectBindings(headset.get(), "zu6533device.xml", {{("magic_option_" + std::to_string(i)).c_str(), "Option"}});
 }
 
-// Each page's profile strip holds the eight function tab options, in the order of the device's
-// function pages, in one group of its own (groups are window-wide and every page is in the main
-// window), lighting selected; only the tabs that the device kind offers are shown.
+// Each page's profile panel holds the profile list, the menu button, the eight function tab
+// options (in the order of the device's function pages, in one group of its own: groups are
+// window-wide and every page is in the main window; lighting selected; only the tabs that the
+// device kind offers shown) and the hidden command menu with the name field and the commands.
 TEST_F(SkinTest, ProfileStripsOfferTheFunctionTabsOfTheirDeviceKind) {
   const char* const tabs[] = {"deng_Op_tab",       "key_Op_tab",   "macro_Op_tab",     "system_Op_tab",
                               "cursor_Op_tab",     "6533_voice_Op_tab", "magic_Op_tab", "Virtual7.1_Op_tab"};
@@ -386,8 +387,21 @@ TEST_F(SkinTest, ProfileStripsOfferTheFunctionTabsOfTheirDeviceKind) {
     ui::CPaintManagerUI manager;
     std::unique_ptr<ui::CControlUI> root(Build(page.file, &manager));
     ASSERT_TRUE(root);
-    auto* strip = static_cast<ui::CContainerUI*>(Named(root.get(), "DeviceProfileItem"));
-    ASSERT_NE(strip, nullptr);
+    auto* panel = static_cast<ui::CContainerUI*>(Named(root.get(), "DeviceProfileItem"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->GetCount(), 4);
+    EXPECT_EQ(panel->GetItemAt(0)->GetName(), "device_profile_combo");
+    EXPECT_EQ(panel->GetItemAt(1)->GetName(), "device_profile_menu_btn");
+    auto* menu = static_cast<ui::CContainerUI*>(panel->GetItemAt(3));
+    EXPECT_EQ(menu->GetName(), "profile_menu_layout");
+    EXPECT_FALSE(menu->IsOwnVisible());
+    for (const char* name : {"device_profile_name_edit", "device_profile_edit_save_btn", "device_add_btn",
+                             "device_sub_btn", "device_copy_btn", "device_import_btn",
+                             "device_export_btn", "device_reset_btn"}) {
+      EXPECT_NE(Named(menu, name), nullptr) << name;
+    }
+    auto* strip = static_cast<ui::CContainerUI*>(panel->GetItemAt(2));
+    ASSERT_EQ(strip->GetName(), "profile_tab_layout");
     ASSERT_EQ(strip->GetCount(), 8);
     const std::string group = static_cast<ui::COptionUI*>(strip->GetItemAt(0))->GetGroup();
     EXPECT_FALSE(group.empty());
