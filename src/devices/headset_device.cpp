@@ -20,8 +20,9 @@ CTarvolenZU6533Device::CTarvolenZU6533Device() {
   SetLightingKind(lighting::DeviceKind::kHeadset);
 }
 
-// The preview and the I/O worker stop before the class's members go.
+// The listeners, the preview and the I/O worker stop before the class's members go.
 CTarvolenZU6533Device::~CTarvolenZU6533Device() {
+  StopEventListeners();
   StopPreview();
   StopIo();
 }
