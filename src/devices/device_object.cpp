@@ -550,7 +550,7 @@ void CTarvolenUSBDevice::SetProfileName(const std::string&) {}
 
 void CTarvolenUSBDevice::ApplyProfileSwitch(uint32_t) {}
 
-void CTarvolenUSBDevice::TriggerReactiveLighting() {}
+void CTarvolenUSBDevice::TriggerReactiveLighting() { RestartReactiveFade(); }
 
 void CTarvolenUSBDevice::StopEventListeners() {
   if (listeners_) listeners_->StopAll();

@@ -212,7 +212,7 @@ class CTarvolenUSBDevice : public ui::CHorizontalLayoutUI,
   // Reactions to what the device reports on its event interface (event_listener.h), run on the
   // window thread. A profile switch made on the device (usage 0x10nn or 0x11nn). No-op.
   virtual void ApplyProfileSwitch(uint32_t usage);
-  // The mouse's lighting trigger (usage 0x403): restarts the reactive fade of the preview. No-op.
+  // The mouse's lighting trigger (usage 0x403): RestartReactiveFade.
   virtual void TriggerReactiveLighting();
 
   // ---------------------------------------------------------------------------------------
