@@ -6,6 +6,7 @@
 #include "devices/keyboard_device.h"
 #include "shell/device_option.h"
 #include "ui/menu.h"
+#include "ui/message_loop.h"
 
 namespace app {
 
@@ -41,6 +42,10 @@ Outcome AppAutomationTarget::Get(const ui::automation::ControlRef& ref, Json::Va
     (*state)["events"] = device->EventListeners().ReportsRead();
     auto* keyboard = dynamic_cast<devices::CTarvolenKeyboardDevice*>(device);
     (*state)["profile"] = keyboard != nullptr ? keyboard->ActiveProfile() : -1;
+    // Commands handed to the I/O worker whose completion has not run, and whether a choice in
+    // the profile panel still waits for its switch (timer 1055): a test waits for both to end.
+    (*state)["io_pending"] = device->IoOutstanding();
+    (*state)["switch_armed"] = ui::HasWindowTimer(main_->GetHWND(), kTimerProfileSelect);
     (*state)["shown"] = tab != nullptr && tab->IsShown();
     (*state)["selected"] = tab != nullptr && tab->IsShown() && tab->IsButtonSelected();
     (*state)["value"] = main_->TabIndexOf(tab);

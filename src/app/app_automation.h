@@ -5,7 +5,8 @@
 //       ("mouse", "keyboard", "MousePad", "HD"): "open", "receiver", "chunk", "shown",
 //       "selected", "event_open", "path" (of the command interface in use), "value" (tab index),
 //       "text" (identity type and role), "listeners" (running listener threads), "events"
-//       (event reports read), "profile" (the keyboard's active on-board profile, else -1)
+//       (event reports read), "profile" (the keyboard's active on-board profile, else -1),
+//       "io_pending" (I/O worker commands not yet completed), "switch_armed" (timer 1055 armed)
 //   {"op":"get","window":"PelkaApp","name":"awake"}     → "selected": the window-awake flag,
 //       "scans": the device scanner's passes so far (a test waits for passes, not for time)
 //   {"op":"check","window":"PelkaApp","name":"awake","selected":false|true}

@@ -446,6 +446,10 @@ bool KillWindowTimer(WindowHandle window, uint32_t id) {
   return LoopCore::Instance().KillTimer(reinterpret_cast<const void*>(window), id);
 }
 
+bool HasWindowTimer(WindowHandle window, uint32_t id) {
+  return LoopCore::Instance().HasTimer(reinterpret_cast<const void*>(window), id);
+}
+
 int RunMessageLoop() { return LoopCore::Instance().RunMain(); }
 
 void PumpPendingMessages() { LoopCore::Instance().Pump(); }

@@ -90,6 +90,8 @@ bool IsWindow(WindowHandle window);
 // Window timers: kWmTimer with wParam = id every elapseMs until killed. Any thread.
 bool SetWindowTimer(WindowHandle window, uint32_t id, uint32_t elapseMs);
 bool KillWindowTimer(WindowHandle window, uint32_t id);
+// Whether the window's timer `id` is armed. Any thread.
+bool HasWindowTimer(WindowHandle window, uint32_t id);
 
 // Runs the loop until PostQuitMessage; returns the exit code. Window thread.
 int RunMessageLoop();

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "plat/json_file.h"
 #include "program_harness.h"
@@ -190,8 +189,10 @@ TEST_F(ProfilePanelTest, BurstOfChoicesSwitchesOnceAndTheKeyboardsSwitchSelects)
       "choice_to_switch_ms",
       std::to_string(
           std::chrono::duration_cast<std::chrono::milliseconds>(switched - start).count()));
-  // Wait past a second timer period: a second switch would have written again by then.
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  // Once the switch timer is no longer armed and the I/O worker has completed every command
+  // the switch queued, no further switch can come: exactly one settings write went out.
+  ASSERT_TRUE(h.WaitDevice("keyboard", "switch_armed", false));
+  ASSERT_TRUE(h.WaitDevice("keyboard", "io_pending", 0));
   EXPECT_EQ(SettingsWrites(), before + 1) << LastCommands();
 
   // Profile 3 on the keyboard itself: the panel follows.
