@@ -6,6 +6,7 @@
 #include "device/device_catalogue.h"
 #include "devices/device_object.h"
 #include "devices/keyboard_device.h"
+#include "devices/keyboard_protocol.h"
 #include "devices/panel_links.h"
 #include "plat/debug_log.h"
 #include "ui/control.h"
@@ -16,8 +17,6 @@ namespace devices {
 
 namespace {
 
-constexpr uint32_t kSwitchProfile = 0x10;
-constexpr uint32_t kSwitchProfileWithValue = 0x11;
 constexpr uint32_t kStopWaitKeyboardMouseMs = 500;
 constexpr uint32_t kStopWaitOtherMs = 1000;
 // Pause between loop turns; longer while the interface is closed or reads keep failing, so an
@@ -67,8 +66,7 @@ EventAction ReactionFor(int deviceType, uint16_t usage) {
 }
 
 bool IsProfileSwitchUsage(uint32_t usage) {
-  const uint32_t high = (usage >> 8) & 0xFF;
-  return usage <= 0xFFFF && (high == kSwitchProfile || high == kSwitchProfileWithValue);
+  return usage <= 0xFFFF && DecodeProfileSwitch(usage).valid;
 }
 
 uint16_t EventUsage(const device::HidInterface& hid) {

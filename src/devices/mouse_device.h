@@ -71,8 +71,8 @@ class CTarvolenMouseDevice : public CTarvolenUSBDevice {
   // The keyboard's power-status read.
   void ReadPowerStatus() override;
   int32_t CheckWirelessLink(device::DeviceChannel& channel) override;
-  // A profile change reported by the mouse (listener thread).
-  void ApplyProfileSwitch(uint32_t usage);
+  // A profile change reported by the mouse.
+  void ApplyProfileSwitch(uint32_t usage) override;
   // An event usage from the mouse's listener: 0x403 restarts the reactive lighting, a profile
   // switch is applied.
   void OnDeviceEvent(uint16_t usage);
