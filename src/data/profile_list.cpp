@@ -11,6 +11,7 @@
 #include "data/store_util.h"
 #include "plat/file_util.h"
 #include "plat/json_file.h"
+#include "plat/json_write_queue.h"
 #include "plat/paths.h"
 
 namespace data {
@@ -218,7 +219,8 @@ bool ProfileList::Delete(int i) {
   list_["profilelist"].removeIndex(static_cast<Json::ArrayIndex>(i), &removed);
   list_["profileselect"] = i == 0 ? 0 : i - 1;
   if (!WriteList()) return false;
-  if (!path.empty()) std::remove(path.c_str());
+  // Through the profile files' write queue, after any save still waiting for this file.
+  if (!path.empty()) plat::JsonWriteQueue::Shared().Remove(path);
   return true;
 }
 

@@ -1,5 +1,8 @@
 #include "plat/json_write_queue.h"
 
+#include <cerrno>
+#include <cstdio>
+
 #include "plat/json_file.h"
 
 namespace plat {
@@ -23,6 +26,16 @@ void JsonWriteQueue::Write(const std::string& path, Json::Value document) {
   });
 }
 
+void JsonWriteQueue::Remove(const std::string& path) {
+  Queue(path, [](Entry& entry) {
+    entry.removed = true;
+    entry.hasDocument = false;
+    entry.edits.clear();
+  });
+  std::lock_guard<std::mutex> hold(lock_);
+  removedPaths_.insert(path);
+}
+
 void JsonWriteQueue::Update(const std::string& path, int key, Edit edit) {
   Queue(path, [&](Entry& entry) {
     for (auto& [k, e] : entry.edits) {
@@ -38,6 +51,7 @@ void JsonWriteQueue::Queue(const std::string& path, const std::function<void(Ent
   bool start = false;
   {
     std::lock_guard<std::mutex> hold(lock_);
+    if (removedPaths_.count(path) != 0) return;  // removed: a late save must not bring it back
     Entry& entry = entries_[path];
     change(entry);
     if (!entry.queued) {
@@ -53,6 +67,7 @@ void JsonWriteQueue::Queue(const std::string& path, const std::function<void(Ent
 Json::Value JsonWriteQueue::Compose(const std::string& path, const Entry& entry,
                                     size_t maxBytes) {
   Json::Value document = entry.hasDocument ? entry.document
+                         : entry.removed   ? Json::Value()
                          : entry.hasLatest ? entry.latest
                                            : ReadJsonFile(path, maxBytes);
   for (const auto& [key, edit] : entry.edits) edit(document);
@@ -72,6 +87,7 @@ void JsonWriteQueue::Drain() {
   for (;;) {
     std::string path;
     Json::Value document;
+    bool removeFile = false;
     {
       std::lock_guard<std::mutex> hold(lock_);
       if (order_.empty()) {
@@ -83,15 +99,19 @@ void JsonWriteQueue::Drain() {
       Entry& entry = entries_[path];
       // Composed under the lock: the file is read here at most once per write, and only when
       // nothing newer than the file is known.
-      document = Compose(path, entry, kMaxQueuedFileBytes);
+      // Removed with nothing written since: the file goes; otherwise the document is written.
+      removeFile = entry.removed && !entry.hasDocument && entry.edits.empty();
+      if (!removeFile) document = Compose(path, entry, kMaxQueuedFileBytes);
       entry.queued = false;
       entry.writing = true;
       entry.hasDocument = false;
+      entry.removed = false;
       entry.edits.clear();
       entry.latest = document;
       entry.hasLatest = true;
     }
-    const bool ok = WriteJsonFile(document, path);
+    const bool ok = removeFile ? (std::remove(path.c_str()) == 0 || errno == ENOENT)
+                               : WriteJsonFile(document, path);
     std::lock_guard<std::mutex> hold(lock_);
     ok ? ++written_ : ++failed_;
     Entry& entry = entries_[path];

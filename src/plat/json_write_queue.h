@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,11 @@ class JsonWriteQueue {
   // parses the file.
   using Edit = std::function<void(Json::Value& document)>;
   void Update(const std::string& path, int key, Edit edit);
+  // Removes the path's file after whatever was queued for it before (any thread): a document
+  // still waiting is dropped, and later writes and changes of the path are ignored, so a deleted
+  // file is never written back by a save of whoever still had it open. (Profile files are named
+  // by their UUID, so a removed path is not taken again.)
+  void Remove(const std::string& path);
   // The document the path will hold (any thread); null as ReadJsonFile gives it for a missing or
   // unreadable file.
   Json::Value Read(const std::string& path, size_t maxBytes);
@@ -56,6 +62,7 @@ class JsonWriteQueue {
  private:
   struct Entry {
     bool hasDocument = false;  // a whole document was queued (Write)
+    bool removed = false;      // Remove was queued: the file's document is null from here on
     Json::Value document;
     std::vector<std::pair<int, Edit>> edits;  // applied on top, in order
     bool hasLatest = false;    // the document last handed to the disk, while it is written
@@ -75,6 +82,7 @@ class JsonWriteQueue {
   std::condition_variable idle_;
   std::map<std::string, Entry> entries_;
   std::deque<std::string> order_;
+  std::set<std::string> removedPaths_;  // Remove was called: writes of these are ignored
   Event work_{Event::Reset::kAuto};
   Worker worker_;
   uint64_t written_ = 0;

@@ -6,6 +6,7 @@
 
 #include "data/json_access.h"
 #include "data_test_util.h"
+#include "plat/json_write_queue.h"
 
 namespace data {
 namespace {
@@ -138,6 +139,8 @@ TEST_F(ProfileListTest, DeleteRemovesFileAndSelectsPrevious) {
   list.LoadList();
   const std::string first = list.PathOf(0);
   ASSERT_TRUE(list.Delete(0));
+  // The file goes through the profile files' write queue, after any save still waiting for it.
+  plat::JsonWriteQueue::Shared().Flush();
   EXPECT_FALSE(Exists(first));
   EXPECT_EQ(list.Count(), 2);
   EXPECT_EQ(list.Selected(), 0);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "plat/json_file.h"
 #include "program_harness.h"
@@ -89,6 +90,17 @@ class ProfilePanelTest : public ::testing::Test {
     }
     return names;
   }
+  // The number of profile files once it reaches `expected` (files are removed by the program's
+  // write queue, shortly after the list changes), or the last count seen within ten seconds.
+  int ProfileFilesOnceThere(int expected) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int count = ProfileFiles();
+    while (count != expected && std::chrono::steady_clock::now() < end) {
+      std::this_thread::yield();
+      count = ProfileFiles();
+    }
+    return count;
+  }
   int ProfileFiles() {
     int count = 0;
     for (const auto& entry : std::filesystem::directory_iterator(Folder())) {
@@ -158,7 +170,7 @@ TEST_F(ProfilePanelTest, AddCopyRenameDeleteAndResetOnDisk) {
   ASSERT_TRUE(Do("click", "device_sub_btn"));
   ASSERT_TRUE(Do("click", "device_sub_btn"));
   ASSERT_TRUE(Wait("device_profile_combo", "count", 1));
-  EXPECT_EQ(ProfileFiles(), 1);
+  EXPECT_EQ(ProfileFilesOnceThere(1), 1);
   EXPECT_EQ(Names(), std::vector<std::string>{"profile1"});
 
   // Reset asks first and keeps the name.

@@ -1,9 +1,11 @@
 // The background JSON writer: the last document of a burst reaches the file, reads see queued
-// changes, changes of different keys all land, and nothing queued is lost when it stops.
+// changes, changes of different keys all land, a removed file stays removed, and nothing queued
+// is lost when it stops.
 #include "plat/json_write_queue.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "plat/json_file.h"
@@ -59,6 +61,27 @@ TEST(JsonWriteQueueTest, ChangesApplyToTheFileAndKeepTheirOrderPerKey) {
   EXPECT_EQ(plat::JsonInt(file["a"], -1), 49);
   EXPECT_EQ(plat::JsonInt(file["b"], -1), 149);
   EXPECT_EQ(file["kept"].asString(), "yes") << "members nobody changed survive";
+}
+
+TEST(JsonWriteQueueTest, ARemovedFileStaysRemovedWhateverWasQueuedBeforeOrComesAfter) {
+  testing_support::TempFolder folder;
+  const std::string path = folder / "deleted.json";
+  const std::string kept = folder / "kept.json";
+  plat::JsonWriteQueue queue;
+  queue.Write(path, Number(1));
+  queue.Flush();
+  ASSERT_TRUE(std::filesystem::exists(path));
+  // A save still waiting, the removal, then late saves of whoever still had the file open.
+  queue.Write(path, Number(2));
+  queue.Remove(path);
+  EXPECT_TRUE(queue.Read(path, 1 << 20).isNull());
+  queue.Write(path, Number(3));
+  queue.Update(path, 1, Set("late", 1));
+  queue.Write(kept, Number(4));
+  queue.Flush();
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(plat::JsonInt(plat::ReadJsonFile(kept)["n"], -1), 4);
+  EXPECT_EQ(queue.Failed(), 0u);
 }
 
 TEST(JsonWriteQueueTest, StoppingWritesEverythingQueued) {
