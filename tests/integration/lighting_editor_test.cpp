@@ -162,7 +162,8 @@ TEST_F(LightingEditorTest, ChoicesReachTheKeyboardAndTheProfile) {
   EXPECT_TRUE(WaitStored(kMultiColor, "MultiColor", 0, 0));
 
   // A dragged slider: its final value, written once for the whole drag (the speed goes to the
-  // keyboard as 4 - speed).
+  // keyboard as 4 - speed). The colour edits' writes have all gone out before counting starts.
+  ASSERT_TRUE(h.WaitDevice("keyboard", "io_pending", 0));
   const int writesBefore = SettingsWrites();
   Json::Value slide = Request("setvalue", "deng_light_slider");
   slide["value"] = 2;
