@@ -89,6 +89,7 @@ class Folder {
     for (const char* sub : {"/bus", "/data", "/res"}) std::filesystem::create_directories(path_ + sub);
     setenv("PELKA_VHID_DIR", (path_ + "/bus").c_str(), 1);
     setenv("PELKA_HID_TRANSPORTS", "vhid", 1);
+    plat::hid::ReloadTransportEnvironment();  // the transports read their environment once
     setenv("XDG_DATA_HOME", (path_ + "/data").c_str(), 1);
   }
   ~Folder() {

@@ -66,6 +66,7 @@ class Bench {
     std::filesystem::create_directories(folder_ + "/res");
     setenv("PELKA_VHID_DIR", (folder_ + "/bus").c_str(), 1);
     setenv("PELKA_HID_TRANSPORTS", "vhid", 1);
+    plat::hid::ReloadTransportEnvironment();  // the transports read their environment once
     setenv("XDG_DATA_HOME", (folder_ + "/data").c_str(), 1);
 
     simulator_ = std::make_unique<sim::Simulator>(folder_ + "/bus", 1);
