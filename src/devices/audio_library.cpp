@@ -160,7 +160,7 @@ int CAudioConfLibrary::Control(const AudioEndpoint& endpoint, const char* name,
   if (!propertyControl_ || !endpoint.valid) return kAudioNotLoaded;
   std::array<char, kOsConfBufferSize> extraBuffer{};
   const size_t extraCount = std::min(extra.size(), extraBuffer.size() / sizeof(int32_t));
-  std::memcpy(extraBuffer.data(), extra.data(), extraCount * sizeof(int32_t));
+  if (extraCount > 0) std::memcpy(extraBuffer.data(), extra.data(), extraCount * sizeof(int32_t));
   void* valuePointer = value->data();
   void* extraPointer = extraBuffer.data();
   const std::wstring wideName = Wide(name);
