@@ -10,33 +10,45 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <optional>
 
 namespace ui::qt {
 namespace {
 
 const QEvent::Type kTaskEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
-class TaskEvent : public QEvent {
- public:
-  explicit TaskEvent(QtLoop::Task task) : QEvent(kTaskEvent), task_(std::move(task)) {}
-  void Run() {
-    if (task_) task_();
-  }
+// Posted tasks wait in a queue of our own, under our own mutex; each carries one bare event through
+// Qt's queue that tells the window thread to run the oldest. The task itself never travels inside a
+// Qt event: Qt's hand-off between threads is invisible to race checkers, ours is not.
+struct TaskQueue {
+  std::mutex mutex;
+  std::deque<QtLoop::Task> tasks;
 
- private:
-  QtLoop::Task task_;
+  std::optional<QtLoop::Task> TakeOldest() {
+    std::lock_guard lock(mutex);
+    if (tasks.empty()) return std::nullopt;
+    QtLoop::Task task = std::move(tasks.front());
+    tasks.pop_front();
+    return task;
+  }
 };
 
-// Lives on the window thread and runs posted tasks.
+// Lives on the window thread and runs posted tasks, one per task event.
 class TaskReceiver : public QObject {
  public:
+  explicit TaskReceiver(TaskQueue* queue) : queue_(queue) {}
   bool event(QEvent* e) override {
     if (e->type() == kTaskEvent) {
-      static_cast<TaskEvent*>(e)->Run();
+      if (std::optional<QtLoop::Task> task = queue_->TakeOldest(); task && *task) (*task)();
       return true;
     }
     return QObject::event(e);
   }
+
+ private:
+  TaskQueue* queue_;
 };
 
 }  // namespace
@@ -58,10 +70,11 @@ struct QtLoop::Shared {
   std::mutex mutex;
   TaskReceiver* receiver = nullptr;  // null once the loop is gone
   QThread* thread = nullptr;
+  TaskQueue queue;
 };
 
 QtLoop::QtLoop() : shared_(std::make_shared<Shared>()) {
-  shared_->receiver = new TaskReceiver;
+  shared_->receiver = new TaskReceiver(&shared_->queue);
   shared_->thread = QThread::currentThread();
 }
 
@@ -69,14 +82,20 @@ QtLoop::~QtLoop() {
   for (auto& [id, timer] : timers_) delete timer;
   timers_.clear();
   std::lock_guard lock(shared_->mutex);
-  delete shared_->receiver;  // removes its pending task events unrun
+  delete shared_->receiver;  // removes its pending task events
   shared_->receiver = nullptr;
+  std::lock_guard queueLock(shared_->queue.mutex);
+  shared_->queue.tasks.clear();  // their tasks are never run
 }
 
 bool QtLoop::Post(Task task) {
   std::lock_guard lock(shared_->mutex);
   if (!shared_->receiver) return false;
-  QCoreApplication::postEvent(shared_->receiver, new TaskEvent(std::move(task)));
+  {
+    std::lock_guard queueLock(shared_->queue.mutex);
+    shared_->queue.tasks.push_back(std::move(task));
+  }
+  QCoreApplication::postEvent(shared_->receiver, new QEvent(kTaskEvent));
   return true;
 }
 
