@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "data/macro_store.h"
@@ -272,7 +273,7 @@ TEST_F(MacroControlTest, RowMovesDeletesAndReloadingDiscardsUnsavedRows) {
   };
   struct Step {
     int select;
-    void (CMacroControlUI::*move)();
+    std::function<void(CMacroControlUI*)> move;
     std::vector<int> order;
     int selected;
   };
@@ -288,7 +289,7 @@ TEST_F(MacroControlTest, RowMovesDeletesAndReloadingDiscardsUnsavedRows) {
   };
   for (const Step& step : steps) {
     panel->ActionList()->SelectItem(step.select, false, false);
-    (panel->*step.move)();
+    step.move(panel);
     EXPECT_EQ(buttons(), step.order);
     if (step.selected >= 0) EXPECT_EQ(panel->SelectedRow(), step.selected);
   }
