@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
-#include <optional>
 
 namespace ui::qt {
 namespace {
@@ -20,18 +19,28 @@ namespace {
 const QEvent::Type kTaskEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 // Posted tasks wait in a queue of our own, under our own mutex; each carries one bare event through
-// Qt's queue that tells the window thread to run the oldest. The task itself never travels inside a
-// Qt event: Qt's hand-off between threads is invisible to race checkers, ours is not.
+// Qt's queue that tells the window thread to run the oldest. The task never travels inside a Qt
+// event, and the event is made and first read under the same mutex: Qt's hand-off between threads
+// is invisible to race checkers, ours is not.
 struct TaskQueue {
   std::mutex mutex;
   std::deque<QtLoop::Task> tasks;
 
-  std::optional<QtLoop::Task> TakeOldest() {
+  // Queues the task; returns the event that runs it.
+  QEvent* Push(QtLoop::Task task) {
     std::lock_guard lock(mutex);
-    if (tasks.empty()) return std::nullopt;
-    QtLoop::Task task = std::move(tasks.front());
-    tasks.pop_front();
-    return task;
+    tasks.push_back(std::move(task));
+    return new QEvent(kTaskEvent);
+  }
+  // Whether `e` is a task event; if so, the oldest task is moved to `task`.
+  bool TakeFor(const QEvent* e, QtLoop::Task* task) {
+    std::lock_guard lock(mutex);
+    if (e->type() != kTaskEvent) return false;
+    if (!tasks.empty()) {
+      *task = std::move(tasks.front());
+      tasks.pop_front();
+    }
+    return true;
   }
 };
 
@@ -40,11 +49,10 @@ class TaskReceiver : public QObject {
  public:
   explicit TaskReceiver(TaskQueue* queue) : queue_(queue) {}
   bool event(QEvent* e) override {
-    if (e->type() == kTaskEvent) {
-      if (std::optional<QtLoop::Task> task = queue_->TakeOldest(); task && *task) (*task)();
-      return true;
-    }
-    return QObject::event(e);
+    QtLoop::Task task;
+    if (!queue_->TakeFor(e, &task)) return QObject::event(e);
+    if (task) task();
+    return true;
   }
 
  private:
@@ -91,11 +99,7 @@ QtLoop::~QtLoop() {
 bool QtLoop::Post(Task task) {
   std::lock_guard lock(shared_->mutex);
   if (!shared_->receiver) return false;
-  {
-    std::lock_guard queueLock(shared_->queue.mutex);
-    shared_->queue.tasks.push_back(std::move(task));
-  }
-  QCoreApplication::postEvent(shared_->receiver, new QEvent(kTaskEvent));
+  QCoreApplication::postEvent(shared_->receiver, shared_->queue.Push(std::move(task)));
   return true;
 }
 
