@@ -2,9 +2,6 @@
 // replies, and the audio library loader's endpoint choice.
 #include <dlfcn.h>
 
-#include <chrono>
-#include <thread>
-
 #include "devices/headset_fixture.h"
 #include "devices/headset_led_frame.h"
 #include "sim/firmware.h"
@@ -53,13 +50,7 @@ TEST_F(HeadsetTest, ColourChangeSendsTwelveReportsOnceAndAnUnchangedFrameIsNotRe
   headset.StopPreview();
   // The simulator takes the reports on its own thread: wait (bounded) until it has `count`.
   auto received = [this](uint64_t count) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    sim::DeviceMemory memory = Memory("headset");
-    while (memory.reportsReceived < count && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      memory = Memory("headset");
-    }
-    return memory;
+    return MemoryWhen("headset", [count](const sim::DeviceMemory& m) { return m.reportsReceived >= count; });
   };
   for (int i = 0; i < 13; ++i) headset.SetLedEntry(i, 0xFF8000, 255);
   const uint64_t before = Memory("headset").reportsReceived;
