@@ -316,9 +316,9 @@ TEST_F(KeyAssignmentTest, UnplugDuringAQueuedKeyTableWriteEndsCleanly) {
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_TRUE(ChooseCategory(7));
   ASSERT_TRUE(h.WaitDevice("keyboard", "io_pending", 0));
-  // Every reply 80 ms late: the write group (information block, start, the key table in 56-byte
-  // chunks, finish) takes about a second.
-  ASSERT_TRUE(h.Sim("fault kb1 late 80"));
+  // Every reply 120 ms late: the write group (information block, start, the key table in 56-byte
+  // chunks, finish) takes well over a second.
+  ASSERT_TRUE(h.Sim("fault kb1 late 120"));
   const uint64_t start = CommandsTotal();
   ASSERT_TRUE(Select("keyset_media_combo", 1));
   ASSERT_TRUE(Select("keyset_media_combo", 2));  // waits behind the first write
