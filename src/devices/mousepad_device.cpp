@@ -77,8 +77,8 @@ void CTarvolenMousePadDevice::OnConnected() {
 }
 
 void CTarvolenMousePadDevice::OnDeviceResync() {
-  if (modes_.codes.empty()) LoadNameLists();
-  ResyncPadSettings(*this, mirror_, modes_, &activeProfile_);
+  ReadDeviceSettings(
+      [this](int32_t result, int32_t profile) { FinishPadResync(*this, result, profile); });
 }
 
 void CTarvolenMousePadDevice::ReadDeviceSettings(std::function<void(int32_t, int32_t)> done) {

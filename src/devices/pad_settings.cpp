@@ -143,10 +143,17 @@ void ReadPadSettings(CTarvolenUSBDevice& device, PadSettingsMirror& mirror,
 void ResyncPadSettings(CTarvolenUSBDevice& device, PadSettingsMirror& mirror,
                        const data::ModeList& modes, int32_t* activeProfile) {
   ReadPadSettings(device, mirror, modes, activeProfile, [&device](int32_t result, int32_t profile) {
-    // A failed read has nothing new to report: the page keeps showing what it shows.
-    if (result != device::kResultOk || device.GetMainWindow() == ui::kNullWindow) return;
-    ui::SendMessage(device.GetMainWindow(), kMsgDeviceResync, static_cast<ui::WParam>(profile), 0);
+    FinishPadResync(device, result, profile);
   });
+}
+
+void FinishPadResync(CTarvolenUSBDevice& device, int32_t result, int32_t activeProfile) {
+  // A failed read has nothing new to report: the page keeps showing what it shows.
+  if (result != device::kResultOk) return;
+  if (device.GetMainWindow() != ui::kNullWindow) {
+    ui::SendMessage(device.GetMainWindow(), kMsgDeviceResync,
+                    static_cast<ui::WParam>(activeProfile), 0);
+  }
 }
 
 void WritePadSettings(CTarvolenUSBDevice& device, const PadSettingsMirror& mirror,

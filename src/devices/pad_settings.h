@@ -108,10 +108,12 @@ void ShowPadPowerStatus(CTarvolenUSBDevice& device, PadPowerRead read);
 void ReadPadSettings(CTarvolenUSBDevice& device, PadSettingsMirror& mirror,
                      const data::ModeList& modes, int32_t* activeProfile,
                      std::function<void(int32_t, int32_t)> done = {});
-// The resync the device asked for: ReadPadSettings and, when it succeeded, kMsgDeviceResync with
-// the active profile to the main window when there is one. A failed read sends nothing.
+// The resync the device asked for: ReadPadSettings, then FinishPadResync.
 void ResyncPadSettings(CTarvolenUSBDevice& device, PadSettingsMirror& mirror,
                        const data::ModeList& modes, int32_t* activeProfile);
+// What follows a resync's settings read (window thread): after a good read the main window, when
+// there is one, gets kMsgDeviceResync with the active profile. A failed read sends nothing.
+void FinishPadResync(CTarvolenUSBDevice& device, int32_t result, int32_t activeProfile);
 // Queues the write of the mirror's record for `profile` (held to 0..kMaxProfile), built now.
 // Writes of one profile's record coalesce, so the last record handed in is the one that lands; a
 // write the device does not take shows the page's notice.
