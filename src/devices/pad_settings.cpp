@@ -2,23 +2,9 @@
 
 #include <algorithm>
 
-#include "data/profile_list.h"
-#include "devices/device_object.h"
-#include "devices/device_power_panel.h"
-#include "devices/keyboard_protocol.h"
-#include "plat/file_util.h"
-#include "ui/message_loop.h"
-
 namespace devices {
 
 namespace r = pad_record;
-
-namespace {
-constexpr uint8_t kMaxBatteryLevel = 100;
-// Record keys of the coalesced settings writes: one per profile slot.
-constexpr device::RecordKey kPadRecordKey = 0x0601;
-constexpr char kDefaultLightPrefix[] = "vorna_light";
-}  // namespace
 
 void PadSettingsMirror::ApplyLighting(const data::LightInfoRecord& light) {
   std::lock_guard<std::mutex> lock(lock_);
@@ -99,6 +85,23 @@ PadSettingsRecord PadSettingsMirror::Backup() const {
   return backup_;
 }
 
+}  // namespace devices
+
+#include "data/profile_list.h"
+#include "devices/device_object.h"
+#include "devices/device_power_panel.h"
+#include "devices/keyboard_protocol.h"
+#include "plat/file_util.h"
+#include "ui/message_loop.h"
+
+namespace devices {
+
+namespace {
+constexpr uint8_t kMaxBatteryLevel = 100;
+constexpr char kDefaultLightPrefix[] = "vorna_light";
+// Record keys of the coalesced settings writes: one per profile slot.
+constexpr device::RecordKey kPadRecordKey = 0x0601;
+}  // namespace
 
 PadPowerRead ReadPadPowerFrom(device::DeviceChannel& channel) {
   PadPowerRead out;
