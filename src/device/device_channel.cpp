@@ -354,6 +354,19 @@ CmdResult DeviceChannel::CmdLightFrame(const uint8_t* data, uint16_t length) {
   return {kResultOk, IoStatus::kDone};
 }
 
+CmdResult DeviceChannel::CmdOutputReport(const uint8_t* report, uint32_t length) {
+  if (const IoStatus refused = Refusal(); refused != IoStatus::kDone) {
+    return {kResultNoReply, refused};
+  }
+  std::lock_guard<std::recursive_mutex> io(ioLock_);
+  // The interface may have been closed or reopened while this waited for the lock.
+  if (const IoStatus refused = Refusal(); refused != IoStatus::kDone) {
+    return {kResultNoReply, refused};
+  }
+  const IoStatus sent = cable_.SendOutputReport(report, length, &wake_);
+  return {sent == IoStatus::kDone ? kResultOk : kResultWriteFailed, sent};
+}
+
 CmdResult DeviceChannel::CmdWriteMacros(const uint8_t* data, uint16_t length) {
   return ChunkedWrite(kCmdWriteMacros, data, length, 0, ChunkSize(), Locking::kCommandLock);
 }

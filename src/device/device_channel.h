@@ -186,6 +186,10 @@ class DeviceChannel {
   // LED colours through TransactPlain under the lighting lock; dropped (as success) while a
   // command is in progress, not sent at all through the receiver.
   CmdResult CmdLightFrame(const uint8_t* data, uint16_t length);
+  // One HID output report (first byte its report ID) to the cable interface under the I/O lock:
+  // the headset's LED frame. Refused without I/O while the channel is not open, suspended or
+  // interrupted; Interrupt wakes the write. kResultWriteFailed when it was not written.
+  CmdResult CmdOutputReport(const uint8_t* report, uint32_t length);
   CmdResult CmdWriteMacros(const uint8_t* data, uint16_t length);
   // Fixed 56-byte chunks, no command lock.
   CmdResult CmdWriteRecoil(const uint8_t* data, uint16_t length);

@@ -353,10 +353,28 @@ IoStatus HidInterface::Transfer(bool reading, uint8_t* readBuffer, const uint8_t
 }
 
 bool HidInterface::SetOutputReport(const uint8_t* report, uint32_t length) {
+  return SendOutputReport(report, length) == IoStatus::kDone;
+}
+
+IoStatus HidInterface::SendOutputReport(const uint8_t* report, uint32_t length,
+                                        const plat::Event* wake) {
   OpenHandle handle = Current();
-  if (!handle.connection || !handle.write || report == nullptr || length == 0) return false;
-  const int wakeFds[] = {handle.closed->fd()};
-  return handle.connection->Write(report, length, kSetOutputTimeoutMs, wakeFds, 1) == IoResult::kDone;
+  if (!handle.connection) return IoStatus::kGone;
+  if (!handle.write || report == nullptr || length == 0) return IoStatus::kFailed;
+  if (wake != nullptr && wake->IsSet()) return IoStatus::kWoken;
+  int wakeFds[2] = {handle.closed->fd(), -1};
+  const int wakeCount = wake != nullptr ? 2 : 1;
+  if (wake != nullptr) wakeFds[1] = wake->fd();
+  switch (handle.connection->Write(report, length, kSetOutputTimeoutMs, wakeFds, wakeCount)) {
+    case IoResult::kDone:
+      return IoStatus::kDone;
+    case IoResult::kTimeout:
+      return IoStatus::kNoReply;
+    case IoResult::kWoken:
+      return handle.closed->IsSet() ? IoStatus::kGone : IoStatus::kWoken;
+    default:
+      return IoStatus::kFailed;
+  }
 }
 
 std::vector<HidDataItem> HidInterface::InputItemsCopy() const {

@@ -117,6 +117,9 @@ class HidInterface {
   // Sends one output report outside the read/write pairing (the headset's 17-byte LED frames);
   // bounded by a 1000 ms time-out. True when sent.
   bool SetOutputReport(const uint8_t* report, uint32_t length);
+  // The same with the reason kept (as Write gives it); `wake` ends the wait at once.
+  IoStatus SendOutputReport(const uint8_t* report, uint32_t length,
+                            const plat::Event* wake = nullptr);
   // Decodes one input report (first byte its report ID) into the input items. False when a value
   // element of the report cannot be read.
   bool UnpackInputReport(const uint8_t* report, uint32_t length);

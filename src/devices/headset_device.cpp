@@ -6,7 +6,7 @@
 #include "devices/device_key_button.h"
 #include "devices/device_power_panel.h"
 #include "devices/headset_panels.h"
-#include "ui/message_loop.h"
+#include "plat/json_write_queue.h"
 
 namespace devices {
 
@@ -18,6 +18,8 @@ constexpr char kMagicPanel[] = "MagicControlItem";
 CTarvolenZU6533Device::CTarvolenZU6533Device() {
   BindProfileData(&profile_);
   SetLightingKind(lighting::DeviceKind::kHeadset);
+  // Profile files are written off the window thread.
+  profile_.SetWriteQueue(&plat::JsonWriteQueue::Shared());
 }
 
 // The listeners, the preview and the I/O worker stop before the class's members go.
@@ -55,6 +57,7 @@ void CTarvolenZU6533Device::SetEffectParams(uint32_t w1, uint32_t w2, uint32_t w
 // Connection and resync
 
 void CTarvolenZU6533Device::OnConnected() {
+  ledLink_.Forget();
   LoadProfile();
   ReadAudioState();
   RefreshPage();
@@ -66,17 +69,16 @@ void CTarvolenZU6533Device::OnDeviceResync() {
   ResyncPadSettings(*this, mirror_, modes_, &activeProfile_);
 }
 
-int32_t CTarvolenZU6533Device::ReadDeviceSettings(int32_t* activeProfile) {
+void CTarvolenZU6533Device::ReadDeviceSettings(std::function<void(int32_t, int32_t)> done) {
   if (modes_.codes.empty()) LoadNameLists();
-  const int32_t result = ReadPadSettings(*this, mirror_, modes_, &activeProfile_);
-  if (activeProfile) *activeProfile = activeProfile_;
-  return result;
+  ReadPadSettings(*this, mirror_, modes_, &activeProfile_, std::move(done));
 }
 
 int32_t CTarvolenZU6533Device::WriteDeviceSettings(int32_t profile, int32_t, int32_t, int32_t,
                                                    int32_t) {
   if (modes_.codes.empty()) LoadNameLists();
-  return mirror_.Write(CommandChannel(), modes_, profile);
+  WritePadSettings(*this, mirror_, modes_, profile);
+  return 1;
 }
 
 void CTarvolenZU6533Device::ReadPowerStatus() { ReadPadPowerStatus(*this); }
@@ -97,21 +99,11 @@ void CTarvolenZU6533Device::StreamLightFrame() {
   }
   if (!CommandChannel().IsOpen()) return;
   const HeadsetLedFrame frame = BuildHeadsetLedFrame(leds);
-  // An unchanged frame is not sent again: the chip keeps showing the last one.
-  if (frameSent_ && frame == lastFrame_) return;
-  frameSent_ = SendLedFrame(frame);
-  lastFrame_ = frame;
-}
-
-bool CTarvolenZU6533Device::SendLedFrame(const HeadsetLedFrame& frame) {
-  if (ledSender_) return ledSender_(frame);
-  // A report that fails is not repeated; the next changed frame goes out in full.
-  device::HidInterface& hid = CommandChannel().CableInterface();
-  bool all = true;
-  for (const HeadsetLedReport& report : frame) {
-    all = hid.SetOutputReport(report.data(), static_cast<uint32_t>(report.size())) && all;
-  }
-  return all;
+  // An unchanged frame is not sent again: the chip keeps showing the last one. A frame that did
+  // not go out in full (a failed report, dropped for a command) is sent again on the next tick.
+  if (ledLink_.Shows(frame)) return;
+  HeadsetLedLink* link = &ledLink_;
+  Io().SubmitFrame([link, frame](device::DeviceChannel& channel) { return link->Send(channel, frame); });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -13,7 +13,10 @@
 // be loaded the audio controls are disabled with a tooltip saying why, no library call is made,
 // and the rest of the page works as usual.
 //
-// Threads: everything here runs on the window thread.
+// Threads: the page's side, the audio library and the profile run on the window thread (the
+// profile files are written by the background write queue). Every exchange with the headset -
+// settings record, power status, LED frames - runs on the device's I/O worker and its result
+// comes back to the window thread (RunOnDevice, SubmitFrame).
 #pragma once
 
 #include <array>
@@ -99,18 +102,23 @@ class CTarvolenZU6533Device : public CTarvolenUSBDevice {
   // Takes the microphone, monitor and voice changer state from the library; a failed or
   // implausible read leaves its field unchanged.
   void ReadAudioState();
-  // Profile reload, audio state, page refresh.
+  // Profile reload, audio state, page refresh, lighting preview. What the chip shows is taken as
+  // unknown, so the first frame goes out.
   void OnConnected() override;
   // Reads the settings record and, when that succeeded, sends kMsgDeviceResync with the active
   // profile to the main window.
   void OnDeviceResync() override;
-  // The active profile and its record into the mirror (see PadSettingsMirror::Read).
-  int32_t ReadDeviceSettings(int32_t* activeProfile);
+  // The active profile and its record into the mirror (see ReadPadSettings); `done` gets the
+  // result and the active profile (the last good one when the read failed) on the window thread.
+  void ReadDeviceSettings(std::function<void(int32_t, int32_t)> done = {});
+  // Queues the write of the mirror's record for `profile` (the other arguments are not used);
+  // writes of one profile's record coalesce. Returns 1.
   int32_t WriteDeviceSettings(int32_t profile, int32_t value, int32_t flag, int32_t screenWidth,
                               int32_t screenHeight) override;
+  // Reads the power status and shows it (ReadPadPowerStatus).
   void ReadPowerStatus() override;
-  // Paints the LED buttons and, while host lighting is on and the frame changed, sends the LED
-  // frame (SendLedFrame).
+  // Paints the LED buttons and, while host lighting is on and the frame differs from what the
+  // chip shows, hands the LED frame to the I/O worker (latest frame wins).
   void StreamLightFrame() override;
 
   // ---------------------------------------------------------------------------------------
@@ -142,10 +150,6 @@ class CTarvolenZU6533Device : public CTarvolenUSBDevice {
   void SaveProfileData() override;
   void RefreshPage() override;
 
-  // Where the LED frame goes: by default to the cable interface as output reports. The device's
-  // I/O worker takes this over. The sender returns true when every report was sent.
-  using LedFrameSender = std::function<bool(const HeadsetLedFrame& frame)>;
-  void SetLedFrameSender(LedFrameSender sender) { ledSender_ = std::move(sender); }
   // The library file InitAudio loads (CAudioConfLibrary::DefaultPath() unless set).
   void SetAudioLibraryPath(const std::string& path) { audioLibraryPath_ = path; }
 
@@ -166,7 +170,6 @@ class CTarvolenZU6533Device : public CTarvolenUSBDevice {
   // Stores the system settings into the profile and saves the profile file.
   void StoreSystem();
   void DisableAudio(const char* tipKey);
-  bool SendLedFrame(const HeadsetLedFrame& frame);
   // Band values into the sliders and the library ("Enable_EQ_GFX" = 1 first).
   void ApplyBands(const std::array<int, data::kEqBandCount>& bands, bool toLibrary);
   std::array<int, data::kEqBandCount> ReadSliders();
@@ -199,9 +202,7 @@ class CTarvolenZU6533Device : public CTarvolenUSBDevice {
   int32_t activeProfile_ = 0;
   std::string profileName_;
 
-  LedFrameSender ledSender_;
-  HeadsetLedFrame lastFrame_{};
-  bool frameSent_ = false;
+  HeadsetLedLink ledLink_;
 };
 
 }  // namespace devices

@@ -46,4 +46,36 @@ HeadsetLedFrame BuildHeadsetLedFrame(std::span<const LedState> leds) {
   return frame;
 }
 
+device::CmdResult SendHeadsetLedFrame(device::DeviceChannel& channel, const HeadsetLedFrame& frame) {
+  device::CmdResult first{device::kResultOk, device::IoStatus::kDone};
+  for (const HeadsetLedReport& report : frame) {
+    const device::CmdResult sent =
+        channel.CmdOutputReport(report.data(), static_cast<uint32_t>(report.size()));
+    if (sent.Ok()) continue;
+    if (first.Ok()) first = sent;
+    if (sent.status == device::IoStatus::kGone || sent.status == device::IoStatus::kWoken) break;
+  }
+  return first;
+}
+
+bool HeadsetLedLink::Shows(const HeadsetLedFrame& frame) const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return known_ && shown_ == frame;
+}
+
+device::CmdResult HeadsetLedLink::Send(device::DeviceChannel& channel, const HeadsetLedFrame& frame) {
+  if (Shows(frame)) return {device::kResultOk, device::IoStatus::kDone};
+  const device::CmdResult result = SendHeadsetLedFrame(channel, frame);
+  std::lock_guard<std::mutex> hold(lock_);
+  // After a failed report the chip shows part of this frame and part of the last.
+  known_ = result.Ok();
+  shown_ = frame;
+  return result;
+}
+
+void HeadsetLedLink::Forget() {
+  std::lock_guard<std::mutex> hold(lock_);
+  known_ = false;
+}
+
 }  // namespace devices

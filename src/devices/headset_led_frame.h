@@ -8,8 +8,10 @@
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <span>
 
+#include "device/device_channel.h"
 #include "devices/device_object.h"
 
 namespace devices {
@@ -39,5 +41,27 @@ using HeadsetLedFrame = std::array<HeadsetLedReport, headset_led::kReportCount>;
 // The twelve reports for the LED state (LEDs beyond the headset's 13 are ignored; missing ones
 // are dark).
 HeadsetLedFrame BuildHeadsetLedFrame(std::span<const LedState> leds);
+
+// Sends the twelve reports in order to the command channel's cable interface. A report that
+// fails is not repeated and the others still go out; once the device is gone or the channel is
+// woken nothing more is sent. The result is the first failure's, else success.
+device::CmdResult SendHeadsetLedFrame(device::DeviceChannel& channel, const HeadsetLedFrame& frame);
+
+// The frame the headset's chip shows as far as the program knows: the last one whose twelve
+// reports all went out. The chip keeps showing it, so an equal frame is not sent again. The
+// window thread asks (Shows) before it hands a frame to the I/O worker; the worker sends through
+// Send, which also passes over a frame that was handed in again before the first went out.
+class HeadsetLedLink {
+ public:
+  bool Shows(const HeadsetLedFrame& frame) const;
+  device::CmdResult Send(device::DeviceChannel& channel, const HeadsetLedFrame& frame);
+  // What the chip shows is not known (a new connection): the next frame goes out.
+  void Forget();
+
+ private:
+  mutable std::mutex lock_;
+  bool known_ = false;
+  HeadsetLedFrame shown_{};
+};
 
 }  // namespace devices

@@ -1,17 +1,9 @@
 #include "devices/mousepad_device.h"
 
-#include <algorithm>
-
 #include "data/data_paths.h"
-#include "ui/message_loop.h"
 #include "plat/json_write_queue.h"
 
 namespace devices {
-
-namespace {
-// Record keys of the pad's coalesced settings writes: one per profile slot.
-constexpr device::RecordKey kSettingsRecordKey = 0x0601;
-}  // namespace
 
 CTarvolenMousePadDevice::CTarvolenMousePadDevice() {
   BindProfileData(&profile_);
@@ -85,46 +77,23 @@ void CTarvolenMousePadDevice::OnConnected() {
 }
 
 void CTarvolenMousePadDevice::OnDeviceResync() {
-  ReadDeviceSettings([this](int32_t result, int32_t profile) {
-    // A failed read has nothing new to report: the page keeps showing what it shows.
-    if (result != device::kResultOk || GetMainWindow() == ui::kNullWindow) return;
-    ui::SendMessage(GetMainWindow(), kMsgDeviceResync, static_cast<ui::WParam>(profile), 0);
-  });
+  ReadDeviceSettings(
+      [this](int32_t result, int32_t profile) { FinishPadResync(*this, result, profile); });
 }
 
 void CTarvolenMousePadDevice::ReadDeviceSettings(std::function<void(int32_t, int32_t)> done) {
-  SetSyncLighting(false);
   if (modes_.codes.empty()) LoadNameLists();
-  mirror_.SaveBackup();
-  RunOnDevice<PadSettingsRead>(
-      ReadPadRecordFrom,
-      [this, done = std::move(done)](PadSettingsRead read) {
-        const int32_t result = mirror_.Take(read, modes_, &activeProfile_);
-        if (done) done(result, activeProfile_);
-      },
-      {device::kNoRecord, /*longOperation=*/true, /*reportFailure=*/false});
+  ReadPadSettings(*this, mirror_, modes_, &activeProfile_, std::move(done));
 }
 
 int32_t CTarvolenMousePadDevice::WriteDeviceSettings(int32_t profile, int32_t, int32_t, int32_t,
                                                      int32_t) {
   if (modes_.codes.empty()) LoadNameLists();
-  const PadSettingsRecord record = mirror_.WireRecord(modes_);
-  const int32_t slot = std::clamp(profile, 0, static_cast<int32_t>(pad_record::kMaxProfile));
-  // Edits faster than the pad takes them coalesce: the last record is the one that lands.
-  RunOnDevice<device::CmdResult>(
-      [record, slot](device::DeviceChannel& channel) {
-        return WritePadRecordTo(channel, record, slot);
-      },
-      {}, {kSettingsRecordKey + static_cast<device::RecordKey>(slot), /*longOperation=*/false,
-           /*reportFailure=*/true});
+  WritePadSettings(*this, mirror_, modes_, profile);
   return 1;
 }
 
-void CTarvolenMousePadDevice::ReadPowerStatus() {
-  if (!CommandChannel().IsOpen()) return;
-  RunOnDevice<PadPowerRead>(ReadPadPowerFrom,
-                            [this](PadPowerRead read) { ShowPadPowerStatus(*this, read); });
-}
+void CTarvolenMousePadDevice::ReadPowerStatus() { ReadPadPowerStatus(*this); }
 
 // ---------------------------------------------------------------------------------------------
 // Profile

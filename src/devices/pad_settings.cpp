@@ -1,5 +1,7 @@
 #include "devices/pad_settings.h"
 
+#include <algorithm>
+
 namespace devices {
 
 namespace r = pad_record;
@@ -53,12 +55,6 @@ int32_t PadSettingsMirror::Take(const PadSettingsRead& read, const data::ModeLis
   return device::kResultOk;
 }
 
-int32_t PadSettingsMirror::Read(device::DeviceChannel& channel, const data::ModeList& modes,
-                                int32_t* activeProfile) {
-  SaveBackup();
-  return Take(ReadPadRecordFrom(channel), modes, activeProfile);
-}
-
 PadSettingsRecord PadSettingsMirror::WireRecord(const data::ModeList& modes) const {
   PadSettingsRecord record = Mirror();
   record[r::kMode] = static_cast<uint8_t>(modes.CodeOf(record[r::kMode]));
@@ -77,12 +73,6 @@ device::CmdResult WritePadRecordTo(device::DeviceChannel& channel, const PadSett
                             static_cast<uint16_t>(profile * r::kWriteStride));
   channel.CmdEnd();
   return result;
-}
-
-int32_t PadSettingsMirror::Write(device::DeviceChannel& channel, const data::ModeList& modes,
-                                 int32_t profile) {
-  WritePadRecordTo(channel, WireRecord(modes), profile);
-  return 1;
 }
 
 PadSettingsRecord PadSettingsMirror::Mirror() const {
@@ -109,6 +99,8 @@ namespace devices {
 namespace {
 constexpr uint8_t kMaxBatteryLevel = 100;
 constexpr char kDefaultLightPrefix[] = "vorna_light";
+// Record keys of the coalesced settings writes: one per profile slot.
+constexpr device::RecordKey kPadRecordKey = 0x0601;
 }  // namespace
 
 PadPowerRead ReadPadPowerFrom(device::DeviceChannel& channel) {
@@ -132,28 +124,52 @@ void ShowPadPowerStatus(CTarvolenUSBDevice& device, PadPowerRead read) {
 }
 
 void ReadPadPowerStatus(CTarvolenUSBDevice& device) {
-  device::DeviceChannel& channel = device.CommandChannel();
-  if (!channel.IsOpen()) return;
-  ShowPadPowerStatus(device, ReadPadPowerFrom(channel));
+  if (!device.CommandChannel().IsOpen()) return;
+  device.RunOnDevice<PadPowerRead>(
+      ReadPadPowerFrom, [&device](PadPowerRead read) { ShowPadPowerStatus(device, read); });
 }
 
-int32_t ReadPadSettings(CTarvolenUSBDevice& device, PadSettingsMirror& mirror,
-                        const data::ModeList& modes, int32_t* activeProfile) {
+void ReadPadSettings(CTarvolenUSBDevice& device, PadSettingsMirror& mirror,
+                     const data::ModeList& modes, int32_t* activeProfile,
+                     std::function<void(int32_t, int32_t)> done) {
   device.SetSyncLighting(false);
-  int32_t profile = 0;
-  const int32_t result = mirror.Read(device.CommandChannel(), modes, &profile);
-  if (result == device::kResultOk && activeProfile) *activeProfile = profile;
-  return result;
+  mirror.SaveBackup();
+  device.RunOnDevice<PadSettingsRead>(
+      ReadPadRecordFrom,
+      [&mirror, &modes, activeProfile, done = std::move(done)](PadSettingsRead read) {
+        const int32_t result = mirror.Take(read, modes, activeProfile);
+        if (done) done(result, activeProfile ? *activeProfile : 0);
+      },
+      {device::kNoRecord, /*longOperation=*/true, /*reportFailure=*/false});
 }
 
 void ResyncPadSettings(CTarvolenUSBDevice& device, PadSettingsMirror& mirror,
                        const data::ModeList& modes, int32_t* activeProfile) {
+  ReadPadSettings(device, mirror, modes, activeProfile, [&device](int32_t result, int32_t profile) {
+    FinishPadResync(device, result, profile);
+  });
+}
+
+void FinishPadResync(CTarvolenUSBDevice& device, int32_t result, int32_t activeProfile) {
   // A failed read has nothing new to report: the page keeps showing what it shows.
-  if (ReadPadSettings(device, mirror, modes, activeProfile) != device::kResultOk) return;
+  if (result != device::kResultOk) return;
   if (device.GetMainWindow() != ui::kNullWindow) {
     ui::SendMessage(device.GetMainWindow(), kMsgDeviceResync,
-                    static_cast<ui::WParam>(activeProfile ? *activeProfile : 0), 0);
+                    static_cast<ui::WParam>(activeProfile), 0);
   }
+}
+
+void WritePadSettings(CTarvolenUSBDevice& device, const PadSettingsMirror& mirror,
+                      const data::ModeList& modes, int32_t profile) {
+  const PadSettingsRecord record = mirror.WireRecord(modes);
+  const int32_t slot = std::clamp(profile, 0, static_cast<int32_t>(r::kMaxProfile));
+  // Edits faster than the device takes them coalesce: the last record is the one that lands.
+  device.RunOnDevice<device::CmdResult>(
+      [record, slot](device::DeviceChannel& channel) {
+        return WritePadRecordTo(channel, record, slot);
+      },
+      {}, {kPadRecordKey + static_cast<device::RecordKey>(slot), /*longOperation=*/false,
+           /*reportFailure=*/true});
 }
 
 void LoadPadProfileFiles(CTarvolenUSBDevice& device, data::CBasicProfiledata& profile,

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -66,18 +67,12 @@ class PadSettingsMirror {
   // Copies the lighting settings (mode position, brightness, speed, seven-colour flag, colour)
   // into the mirror.
   void ApplyLighting(const data::LightInfoRecord& light);
-  // Copies the mirror to the backup, then reads the active profile and its record (SaveBackup,
-  // ReadPadRecordFrom, Take).
-  int32_t Read(device::DeviceChannel& channel, const data::ModeList& modes, int32_t* activeProfile);
   void SaveBackup();
   // Only a complete, plausible read (profile and speed in range) replaces the mirror; anything
   // else leaves it as it was and returns the failing step's result (kResultNoReply for a reply
   // that makes no sense). The profile goes to *activeProfile on success.
   int32_t Take(const PadSettingsRead& read, const data::ModeList& modes, int32_t* activeProfile);
-  // Writes the record of `profile` built from the mirror (mode code, 4 - speed) between start
-  // and finish. The mirror is not changed. Returns 1.
-  int32_t Write(device::DeviceChannel& channel, const data::ModeList& modes, int32_t profile);
-  // The record as sent for the current mirror.
+  // The record as sent for the current mirror (mode code, 4 - speed).
   PadSettingsRecord WireRecord(const data::ModeList& modes) const;
 
   PadSettingsRecord Mirror() const;
@@ -89,12 +84,11 @@ class PadSettingsMirror {
   PadSettingsRecord backup_{};
 };
 
-// The mousepad's and the headset's power status read (command 0x1A, 6 bytes at offset 0): on
-// success byte 3 says whether the channel works through the receiver, the page's power panel
-// shows the bytes and the main window gets message 0xD01 with byte 4. A failed read, or a reply
-// with a battery level above 100, changes nothing.
-void ReadPadPowerStatus(CTarvolenUSBDevice& device);
-// The same in two parts: the read (I/O worker) and what the window thread does with it.
+// The mousepad's and the headset's power status (command 0x1A, 6 bytes at offset 0): on success
+// byte 3 says whether the channel works through the receiver, the page's power panel shows the
+// bytes and the main window gets message 0xD01 with byte 4. A failed read, or a reply with a
+// battery level above 100, changes nothing. The read (I/O worker) and what the window thread
+// does with it:
 struct PadPowerRead {
   device::CmdResult result;
   bool receiver = false;
@@ -103,14 +97,31 @@ struct PadPowerRead {
 PadPowerRead ReadPadPowerFrom(device::DeviceChannel& channel);
 void ShowPadPowerStatus(CTarvolenUSBDevice& device, PadPowerRead read);
 
-// The settings read of both devices: clears the synchronised-lighting flag, then
-// PadSettingsMirror::Read. *activeProfile is replaced only when the read succeeded.
-int32_t ReadPadSettings(CTarvolenUSBDevice& device, PadSettingsMirror& mirror,
-                        const data::ModeList& modes, int32_t* activeProfile);
-// The resync the device asked for: ReadPadSettings and, when it succeeded, kMsgDeviceResync with
-// the active profile to the main window when there is one. A failed read sends nothing.
+// The steps both devices run alike on the device's I/O worker (CTarvolenUSBDevice::RunOnDevice);
+// what they change is changed on the window thread, while the page exists. `mirror`, `modes`
+// and `activeProfile` are the device's own members.
+//
+// The settings read: clears the synchronised-lighting flag, backs the mirror up, reads the active
+// profile and its record, and the mirror takes the read (PadSettingsMirror::Take); *activeProfile
+// is replaced only when the read succeeded. `done` gets the result and the active profile. The
+// page shows that it is busy meanwhile.
+void ReadPadSettings(CTarvolenUSBDevice& device, PadSettingsMirror& mirror,
+                     const data::ModeList& modes, int32_t* activeProfile,
+                     std::function<void(int32_t, int32_t)> done = {});
+// The resync the device asked for: ReadPadSettings, then FinishPadResync.
 void ResyncPadSettings(CTarvolenUSBDevice& device, PadSettingsMirror& mirror,
                        const data::ModeList& modes, int32_t* activeProfile);
+// What follows a resync's settings read (window thread): after a good read the main window, when
+// there is one, gets kMsgDeviceResync with the active profile. A failed read sends nothing.
+void FinishPadResync(CTarvolenUSBDevice& device, int32_t result, int32_t activeProfile);
+// Queues the write of the mirror's record for `profile` (held to 0..kMaxProfile), built now.
+// Writes of one profile's record coalesce, so the last record handed in is the one that lands; a
+// write the device does not take shows the page's notice.
+void WritePadSettings(CTarvolenUSBDevice& device, const PadSettingsMirror& mirror,
+                      const data::ModeList& modes, int32_t profile);
+// Reads the power status while the channel is open and shows it (ShowPadPowerStatus).
+void ReadPadPowerStatus(CTarvolenUSBDevice& device);
+
 // Points the profile model at the selected profile of the device's list (made from the default
 // file when there is none) and at the user's lighting file (light prefix + ".config",
 // "vorna_light" without a prefix), and loads both. *profileName gets the profile's UUID.

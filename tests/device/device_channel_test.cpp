@@ -506,11 +506,27 @@ TEST_F(ChannelTest, HeadsetKeepsTheInitialChunkSize) {
   // The LED planes go out as 17-byte output reports beside the command reports.
   uint8_t led[17] = {0xFF, 0x22, 0xAA, 0x00, 1, 2, 3, 4, 5, 6, 7};
   ASSERT_TRUE(channel.CableInterface().SetOutputReport(led, sizeof led));
-  const sim::DeviceMemory memory = Memory("headset");
+  sim::DeviceMemory memory =
+      MemoryWhen("headset", [](const sim::DeviceMemory& m) { return !m.ledReports.empty(); });
   EXPECT_EQ(0, std::memcmp(memory.settings.data(), record, 21));
   EXPECT_EQ(memory.lightFrameReports, 2u);  // 24 + 15
   ASSERT_EQ(memory.ledReports.size(), 1u);
   EXPECT_EQ(memory.ledReports[0], std::vector<uint8_t>(led, led + 17));
+
+  // Through the channel as the headset's I/O worker sends them: a woken channel sends nothing
+  // (the report after it is the next one the headset gets), a closed one neither.
+  channel.Interrupt();
+  const CmdResult woken = channel.CmdOutputReport(led, sizeof led);
+  EXPECT_EQ(woken.code, kResultNoReply);
+  EXPECT_EQ(woken.status, IoStatus::kWoken);
+  channel.Resume();
+  led[4] = 99;
+  ASSERT_EQ(channel.CmdOutputReport(led, sizeof led).status, IoStatus::kDone);
+  memory = MemoryWhen("headset", [](const sim::DeviceMemory& m) { return m.ledReports.size() >= 2; });
+  ASSERT_EQ(memory.ledReports.size(), 2u);
+  EXPECT_EQ(memory.ledReports[1], std::vector<uint8_t>(led, led + 17));
+  channel.CloseInterfaces();
+  EXPECT_EQ(channel.CmdOutputReport(led, sizeof led).status, IoStatus::kGone);
 }
 
 TEST_F(ChannelTest, MouseRecoilUsesFixedChunksInEveryMode) {

@@ -7,9 +7,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "device/device_channel.h"
 #include "plat/hid/transport.h"
@@ -110,6 +112,18 @@ class SimBusTest : public ::testing::Test {
     sim::DeviceMemory copy;
     simulator_->WithFirmware(name, [&](sim::Firmware& firmware) { copy = firmware.memory(); });
     return copy;
+  }
+  // The device's memory once `ready` holds for it (output reports reach the simulator on its own
+  // thread), or as it is after 5 s.
+  sim::DeviceMemory MemoryWhen(const std::string& name,
+                               const std::function<bool(const sim::DeviceMemory&)>& ready) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    sim::DeviceMemory memory = Memory(name);
+    while (!ready(memory) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      memory = Memory(name);
+    }
+    return memory;
   }
 
   TempBus bus_;

@@ -187,10 +187,9 @@ TEST_F(HeadsetTest, WithoutTheLibraryTheAudioControlsAreDisabledAndTheRestWorks)
   headset.ToggleMicMute();
   EXPECT_TRUE(Store().isNull());
   // The device side still works.
-  int32_t profile = -1;
-  EXPECT_EQ(headset.ReadDeviceSettings(&profile), device::kResultOk);
-  EXPECT_EQ(profile, 0);
+  EXPECT_EQ(ReadSettings(), std::make_pair(device::kResultOk, 0));
   headset.OnDeviceResync();
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(window_->resyncProfiles, std::vector<int>{0});
 }
 

@@ -2,9 +2,6 @@
 // replies, and the audio library loader's endpoint choice.
 #include <dlfcn.h>
 
-#include <chrono>
-#include <thread>
-
 #include "devices/headset_fixture.h"
 #include "devices/headset_led_frame.h"
 #include "sim/firmware.h"
@@ -53,13 +50,7 @@ TEST_F(HeadsetTest, ColourChangeSendsTwelveReportsOnceAndAnUnchangedFrameIsNotRe
   headset.StopPreview();
   // The simulator takes the reports on its own thread: wait (bounded) until it has `count`.
   auto received = [this](uint64_t count) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    sim::DeviceMemory memory = Memory("headset");
-    while (memory.reportsReceived < count && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      memory = Memory("headset");
-    }
-    return memory;
+    return MemoryWhen("headset", [count](const sim::DeviceMemory& m) { return m.reportsReceived >= count; });
   };
   for (int i = 0; i < 13; ++i) headset.SetLedEntry(i, 0xFF8000, 255);
   const uint64_t before = Memory("headset").reportsReceived;
@@ -80,6 +71,26 @@ TEST_F(HeadsetTest, ColourChangeSendsTwelveReportsOnceAndAnUnchangedFrameIsNotRe
   EXPECT_EQ(memory.reportsReceived, before + 24);
   EXPECT_EQ(memory.ledReports[8][4 + 3], 247);  // blue of LED 3 in the changed frame
   EXPECT_EQ(memory.ledReports[0][4 + 3], 0);    // and its red gone
+
+  // A frame handed in while a command runs on the worker is dropped. The chip never showed it,
+  // so the next tick sends it, although the LEDs have not changed since.
+  sim::Fault late;
+  late.mode = sim::Fault::Mode::kLate;
+  late.lateMs = 100;
+  ASSERT_EQ(simulator_->SetFault("headset", late), "");
+  headset.WriteDeviceSettings(0, 0, 0, 0, 0);
+  headset.SetLedEntry(5, 0x00FF00, 255);
+  const uint64_t droppedBefore = headset.Io().FramesDropped();
+  headset.StreamLightFrame();
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(headset.Io().FramesDropped(), droppedBefore + 1);
+  EXPECT_EQ(Memory("headset").ledReports[4][4 + 5], 127) << "a frame went out during the command";
+  ASSERT_EQ(simulator_->SetFault("headset", sim::Fault{}), "");
+  const uint64_t now = Memory("headset").reportsReceived;
+  headset.StreamLightFrame();
+  memory = received(now + 12);
+  EXPECT_EQ(memory.reportsReceived, now + 12);
+  EXPECT_EQ(memory.ledReports[4][4 + 5], 247);  // green of LED 5
 }
 
 TEST_F(HeadsetTest, SettingsRecordAndPowerStatusRoundTripAndGarbledRepliesChangeNothing) {
@@ -90,8 +101,7 @@ TEST_F(HeadsetTest, SettingsRecordAndPowerStatusRoundTripAndGarbledRepliesChange
     f.memory().settings[3] = 1;
     f.memory().settings[6] = 0x12;
   });
-  int32_t profile = -1;
-  ASSERT_EQ(headset.ReadDeviceSettings(&profile), device::kResultOk);
+  ASSERT_EQ(ReadSettings(), std::make_pair(device::kResultOk, 0));
   const devices::PadSettingsRecord good = headset.Mirror();
   EXPECT_EQ(good[3], 3);
   EXPECT_EQ(good[6], 0x12);
@@ -104,9 +114,12 @@ TEST_F(HeadsetTest, SettingsRecordAndPowerStatusRoundTripAndGarbledRepliesChange
   for (const Case& bad : {Case{"profile out of range", 0, 200}, Case{"speed out of range", 3, 9}}) {
     SCOPED_TRACE(bad.what);
     simulator_->WithFirmware("headset", [&](sim::Firmware& f) { f.memory().settings[bad.offset] = bad.value; });
-    EXPECT_NE(headset.ReadDeviceSettings(&profile), device::kResultOk);
+    const auto [result, profile] = ReadSettings();
+    EXPECT_NE(result, -999) << "the read never completed";
+    EXPECT_NE(result, device::kResultOk);
     EXPECT_EQ(headset.Mirror(), good);
     EXPECT_EQ(profile, 0);
+    EXPECT_EQ(headset.ActiveProfile(), 0);
     simulator_->WithFirmware("headset", [&](sim::Firmware& f) {
       f.memory().settings[0] = 0;
       f.memory().settings[3] = 1;
@@ -116,24 +129,34 @@ TEST_F(HeadsetTest, SettingsRecordAndPowerStatusRoundTripAndGarbledRepliesChange
   sim::Fault fault;
   fault.mode = sim::Fault::Mode::kNoReply;
   ASSERT_EQ(simulator_->SetFault("headset", fault), "");
-  EXPECT_NE(headset.ReadDeviceSettings(&profile), device::kResultOk);
+  const int32_t silent = ReadSettings().first;
+  EXPECT_NE(silent, -999) << "the read never completed";
+  EXPECT_NE(silent, device::kResultOk);
   EXPECT_EQ(headset.Mirror(), good);
+  // A resync the silent headset could not answer tells the main window nothing.
+  headset.OnDeviceResync();
+  ASSERT_TRUE(Settle());
+  EXPECT_TRUE(window_->resyncProfiles.empty());
   ASSERT_EQ(simulator_->SetFault("headset", sim::Fault{}), "");
 
   // Written back at profile x 64 with the speed turned round again.
   EXPECT_EQ(headset.WriteDeviceSettings(0, 0, 0, 0, 0), 1);
+  ASSERT_TRUE(Settle());
   const sim::DeviceMemory memory = Memory("headset");
   EXPECT_EQ(memory.settings[3], 1);
   EXPECT_EQ(memory.settings[6], 0x12);
 
   headset.OnDeviceResync();
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(window_->resyncProfiles, std::vector<int>{0});
 
   // Power status: a plausible reply reaches the main window, a battery level of 200 does not.
   simulator_->WithFirmware("headset", [](sim::Firmware& f) { f.memory().power = {57, 1, 0, 0, 3, 2}; });
   headset.ReadPowerStatus();
+  ASSERT_TRUE(Settle());
   simulator_->WithFirmware("headset", [](sim::Firmware& f) { f.memory().power = {200, 1, 0, 0, 4, 2}; });
   headset.ReadPowerStatus();
+  ASSERT_TRUE(Settle());
   EXPECT_EQ(window_->powerValues, std::vector<int>{3});
 }
 

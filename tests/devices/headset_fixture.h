@@ -1,7 +1,9 @@
 // The headset's page built from the program's own page layout in a headless window, its command
 // channel opened on the simulated headset over vhid, the program folder of the build tree (with
 // the audio library in its "SDK" folder), and the user's data and config folders in temp folders.
-// The window routes the page's notifications to the headset as the main window does.
+// The window routes the page's notifications to the headset as the main window does. The
+// headset's exchanges run on its I/O worker and its profile files are written by the write
+// queue: Settle waits for both, and the file helpers settle first.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,10 +12,12 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "device/sim_bus_fixture.h"
 #include "devices/device_controls.h"
+#include "devices/devices_fixture.h"
 #include "devices/headset_device.h"
 #include "devices/headset_panels.h"
 #include "devices/keyboard_protocol.h"
@@ -106,8 +110,21 @@ class HeadsetTest : public devtest::SimBusTest {
     if (connect) {
       EXPECT_TRUE(OpenChannel(headset_->CommandChannel(), devtest::HeadsetCommandPath(), 0));
       headset_->OnConnected();
+      EXPECT_TRUE(Settle());
     }
     return *headset_;
+  }
+
+  // Runs the window thread's side until every command and frame the page queued has completed
+  // and the profile files queued so far are on disk. False after 10 s.
+  bool Settle() { return pagetest::SettleDeviceIo(backend_, headset_); }
+  // The headset's settings read as the selector tab's timer runs it: its result and the active
+  // profile once it has completed (-999 when it did not).
+  std::pair<int32_t, int32_t> ReadSettings() {
+    std::pair<int32_t, int32_t> read{-999, -999};
+    headset_->ReadDeviceSettings([&read](int32_t result, int32_t profile) { read = {result, profile}; });
+    EXPECT_TRUE(Settle());
+    return read;
   }
 
   devices::CVoice6533ControlUI& Voice() { return *headset_->VoicePanel(); }
@@ -145,7 +162,10 @@ class HeadsetTest : public devtest::SimBusTest {
   }
 
   // Files.
-  Json::Value Profile() { return plat::ReadJsonFile(headset_->Profile().GetProfileFilePath()); }
+  Json::Value Profile() {
+    EXPECT_TRUE(Settle());
+    return plat::ReadJsonFile(headset_->Profile().GetProfileFilePath());
+  }
   Json::Value ProfileDevice() { return plat::JsonElement(plat::JsonMember(Profile(), "Device"), 0); }
   int SystemValue(const char* key) {
     return plat::JsonInt(plat::JsonMember(plat::JsonMember(ProfileDevice(), "SystemSetStages"), key), -999);

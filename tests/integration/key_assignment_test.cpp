@@ -3,11 +3,13 @@
 // macro) and the simulated keyboard's key table, the page's captions and the profile file follow.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <json/writer.h>
 
@@ -21,6 +23,14 @@ using itest::Harness;
 // The mouse page is built first: the keyboard page's controls of the same names come second.
 constexpr int kKeyboard = 1;
 constexpr char kEsc[] = "200029";  // Esc's factory code: keyboard key, usage 0x29
+constexpr char kPlayPause[] = "30cd00";  // the media list's item 1
+// Command IDs as the keyboard receives them.
+constexpr int kCmdBegin = 0x01;
+constexpr int kCmdEnd = 0x02;
+constexpr int kCmdReadInfo = 0x03;
+constexpr int kCmdReadActive = 0x05;
+constexpr int kCmdReadKeyTable = 0x07;
+constexpr int kCmdWriteKeyTable = 0x09;
 
 std::string Line(const Json::Value& request) {
   Json::StreamWriterBuilder builder;
@@ -105,10 +115,39 @@ class KeyAssignmentTest : public ::testing::Test {
     return answer["ok"].asBool();
   }
 
-  std::string KeyTable() {
+  // The simulated keyboard's state; lines the simulator wrote before the dump are passed over.
+  Json::Value Dump() {
     std::string line;
-    if (!h.simulator().WriteLine("dump kb1") || !h.simulator().ReadLine(&line, 10000)) return {};
-    return plat::ParseJson(line)["key_table"].asString();
+    if (!h.simulator().WriteLine("dump kb1")) return {};
+    for (int i = 0; i < 8 && h.simulator().ReadLine(&line, 10000); ++i) {
+      Json::Value dump = plat::ParseJson(line);
+      if (dump.isObject()) return dump;
+    }
+    return {};
+  }
+  std::string KeyTable() { return Dump()["key_table"].asString(); }
+  // How many commands the keyboard has received so far, and those received after `mark` of them.
+  uint64_t CommandsTotal() { return Dump()["commands_total"].asUInt64(); }
+  std::vector<int> CommandsSince(uint64_t mark) {
+    const Json::Value dump = Dump();
+    const Json::Value& kept = dump["commands"];
+    const uint64_t total = dump["commands_total"].asUInt64();
+    const uint64_t count = total > mark ? std::min<uint64_t>(total - mark, kept.size()) : 0;
+    std::vector<int> commands;
+    for (Json::ArrayIndex i = kept.size() - static_cast<Json::ArrayIndex>(count); i < kept.size(); ++i) {
+      commands.push_back(kept[i].asInt());
+    }
+    return commands;
+  }
+  // Waits (bounded) until the keyboard has received `command` after `mark` commands.
+  bool WaitCommandSince(uint64_t mark, int command) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while (std::chrono::steady_clock::now() < deadline) {
+      const std::vector<int> commands = CommandsSince(mark);
+      if (std::find(commands.begin(), commands.end(), command) != commands.end()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
   }
   int SlotHolding(const std::string& code) {
     const std::string table = KeyTable();
@@ -193,7 +232,7 @@ TEST_F(KeyAssignmentTest, CapturedKeyIsWrittenSavedAndDefaultAndCancelRestore) {
   // A media key is applied at once; Cancel returns to what the key had.
   ASSERT_TRUE(ChooseCategory(7));
   ASSERT_TRUE(Select("keyset_media_combo", 1));  // play / pause
-  ASSERT_TRUE(WaitEscSlot("30cd00"));
+  ASSERT_TRUE(WaitEscSlot(kPlayPause));
   EXPECT_NE(Get("key_0")["tooltip"].asString(), "Esc\nEsc");
   ASSERT_TRUE(Do("click", "key_butt_keycancel"));
   ASSERT_TRUE(WaitEscSlot(kEsc));
@@ -267,6 +306,65 @@ TEST_F(KeyAssignmentTest, MacrosTooLongForTheKeyboardAreReportedAndNothingIsSave
   EXPECT_EQ(StoredEsc(), 0x200029);
   const Json::Value windows = h.Call(R"({"op":"windows"})")["windows"];
   for (const Json::Value& window : windows) EXPECT_NE(window["class"].asString(), "MsgWnd");
+}
+
+// The keyboard is unplugged while a key-table write is on its way and a newer one waits behind
+// it. Both end at once without anything more reaching the keyboard, and none of it is sent when
+// the keyboard comes back: its connection sequence is the first thing it gets, and the page
+// writes its keys again.
+TEST_F(KeyAssignmentTest, UnplugDuringAQueuedKeyTableWriteEndsCleanly) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_TRUE(ChooseCategory(7));
+  ASSERT_TRUE(h.WaitDevice("keyboard", "io_pending", 0));
+  // Every reply 120 ms late: the write group (information block, start, the key table in 56-byte
+  // chunks, finish) takes well over a second.
+  ASSERT_TRUE(h.Sim("fault kb1 late 120"));
+  const uint64_t start = CommandsTotal();
+  ASSERT_TRUE(Select("keyset_media_combo", 1));
+  ASSERT_TRUE(Select("keyset_media_combo", 2));  // waits behind the first write
+  ASSERT_TRUE(WaitCommandSince(start, kCmdWriteKeyTable));
+  ASSERT_TRUE(h.Sim("unplug kb1"));
+  const uint64_t atUnplug = CommandsTotal();
+  const std::vector<int> before = CommandsSince(start);
+  // The unplug came in the middle of the first group, before the second began.
+  ASSERT_FALSE(before.empty());
+  std::string received;
+  for (int command : before) received += std::to_string(command) + " ";
+  EXPECT_EQ(before.back(), kCmdWriteKeyTable) << received;
+  EXPECT_EQ(std::count(before.begin(), before.end(), kCmdReadInfo), 1) << received;
+
+  // Both writes end (as gone) well within the channel's time-outs, and the program answers.
+  EXPECT_TRUE(h.WaitDevice("keyboard", "io_pending", 0, 3000));
+  EXPECT_TRUE(h.WaitDevice("keyboard", "shown", false));
+  EXPECT_FALSE(h.Device("keyboard")["open"].asBool());
+
+  ASSERT_TRUE(h.Sim("fault kb1 none"));
+  ASSERT_TRUE(h.Sim("plug kb1"));
+  ASSERT_TRUE(h.WaitDevice("keyboard", "selected", true));
+  // Commands go out in the order they are queued: a write that outlived the unplug would come
+  // before the connection sequence has read the active profile.
+  ASSERT_TRUE(WaitCommandSince(atUnplug, kCmdReadActive));
+  const std::vector<int> after = CommandsSince(atUnplug);
+  const auto connected = std::find(after.begin(), after.end(), kCmdReadActive);
+  EXPECT_EQ(std::count(after.begin(), connected, kCmdWriteKeyTable), 0);
+  ASSERT_GE(after.size(), 3u);
+  EXPECT_EQ(std::vector<int>(after.begin(), after.begin() + 3),
+            (std::vector<int>{kCmdBegin, kCmdReadInfo, kCmdReadKeyTable}));
+  EXPECT_EQ(std::count(after.begin(), connected, kCmdEnd), 1);
+
+  // The page works again: a key chosen now reaches the keyboard, and so does its default.
+  ASSERT_TRUE(h.WaitDevice("keyboard", "io_pending", 0));
+  if (!Get("keyset_layout")["visible"].asBool()) {
+    ASSERT_TRUE(Do("click", "key_Op_tab"));
+    ASSERT_TRUE(Do("click", "key_0"));
+    ASSERT_TRUE(WaitAttr("keyset_layout", "visible", true));
+  }
+  ASSERT_TRUE(ChooseCategory(7));
+  ASSERT_TRUE(Select("keyset_media_combo", 1));
+  EXPECT_TRUE(WaitEscSlot(kPlayPause));
+  ASSERT_TRUE(Do("click", "key_butt_keydefalut"));
+  EXPECT_TRUE(WaitEscSlot(kEsc));
+  EXPECT_TRUE(h.WaitDevice("keyboard", "io_pending", 0));
 }
 
 }  // namespace
