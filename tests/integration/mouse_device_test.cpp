@@ -5,9 +5,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "plat/json_file.h"
 #include "program_harness.h"
@@ -49,6 +51,31 @@ class MouseProgramTest : public ::testing::TestWithParam<std::string> {
     return false;
   }
 
+  // Stage `i` of the mouse's profile file.
+  Json::Value ProfileStage(int i) {
+    const std::filesystem::path folder =
+        std::filesystem::path(h.folder().path()) / "data" / "PELKA RT-519XN Device" / "mouse";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+      if (entry.path().extension() != ".Json") continue;
+      const Json::Value document = plat::ReadJsonFile(entry.path().string());
+      const Json::Value& stages = plat::JsonMember(
+          plat::JsonMember(plat::JsonElement(plat::JsonMember(document, "Device"), 0), "DPIStages"),
+          "StageDPIs");
+      return plat::JsonElement(stages, static_cast<Json::ArrayIndex>(i));
+    }
+    return {};
+  }
+  // The program writes its profile files off the window thread.
+  bool WaitProfileStage(int i, const char* key, int value) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (plat::JsonInt(plat::JsonMember(ProfileStage(i), key), -1) == value) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
   Harness h;
 };
 
@@ -78,6 +105,62 @@ TEST_P(MouseProgramTest, ConnectsShowsTheStagesAndWritesAStage) {
   EXPECT_EQ(SettingsByte(name, 14 + 9 * 2 + 4), 40);
   EXPECT_EQ(SettingsByte(name, 59), 1);
   EXPECT_TRUE(h.Wait("", "DPI_edit_2", "text", "4100", 5000));
+}
+
+// A stage colour is chosen in the colour window: the page, the mouse's record and the profile
+// file take it; a cancelled window changes nothing.
+TEST_P(MouseProgramTest, StageColourChosenInTheColourWindowReachesPageMouseAndProfile) {
+  const std::string device = GetParam();
+  const std::string name = device.rfind("msreceiver", 0) == 0 ? "rx" : "ms";
+  ASSERT_TRUE(h.StartSimulator({device + "@" + name}));
+  ASSERT_TRUE(h.WaitDevice("mouse", "shown", true));
+  ASSERT_TRUE(h.Wait("", "DPI_edit_1", "text", "800", 10000));
+  ASSERT_TRUE(h.Call(R"({"op":"click","name":"cursor_Op_tab"})")["ok"].asBool());
+
+  auto openWindow = [&] {
+    if (!h.Call(R"({"op":"click","name":"DPI_color_option_2"})")["ok"].asBool()) return false;
+    return h.Wait("ColorSelectWnd", "okbtn", "visible", true, 5000);
+  };
+  auto windowOpen = [&] {
+    for (const Json::Value& window : h.Call(R"({"op":"windows"})")["windows"]) {
+      if (window["class"].asString() == "ColorSelectWnd") return true;
+    }
+    return false;
+  };
+  // Cancelled: the stage keeps its colour (blue).
+  ASSERT_TRUE(openWindow()) << h.Call(R"({"op":"windows"})").toStyledString();
+  ASSERT_TRUE(
+      h.Call(R"({"op":"settext","window":"ColorSelectWnd","name":"color_edit_r","text":"200"})")
+          ["ok"].asBool());
+  ASSERT_TRUE(h.Call(R"({"op":"click","window":"ColorSelectWnd","name":"closebtn"})")["ok"].asBool());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (windowOpen() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_FALSE(windowOpen());
+  EXPECT_EQ(h.Call(R"({"op":"get","name":"DPI_color_option_2"})")["bkcolor"].asString(), "FF0000FF");
+
+  // Chosen with OK: 0x12, 0x34, 0x56.
+  ASSERT_TRUE(openWindow());
+  for (const auto& [field, value] : {std::pair{"color_edit_r", "18"}, std::pair{"color_edit_g", "52"},
+                                     std::pair{"color_edit_b", "86"}}) {
+    Json::Value request(Json::objectValue);
+    request["op"] = "settext";
+    request["window"] = "ColorSelectWnd";
+    request["name"] = field;
+    request["text"] = value;
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    ASSERT_TRUE(h.Call(Json::writeString(builder, request))["ok"].asBool()) << field;
+  }
+  ASSERT_TRUE(h.Call(R"({"op":"click","window":"ColorSelectWnd","name":"okbtn"})")["ok"].asBool());
+  EXPECT_TRUE(h.Wait("", "DPI_color_option_2", "bkcolor", "FF123456", 5000));
+  // Stage 2 of the record: red, green and blue at 14 + 9 x 2 + 6.
+  EXPECT_TRUE(WaitSettingsByte(name, 14 + 9 * 2 + 6, 0x12));
+  EXPECT_EQ(SettingsByte(name, 14 + 9 * 2 + 7), 0x34);
+  EXPECT_EQ(SettingsByte(name, 14 + 9 * 2 + 8), 0x56);
+  EXPECT_TRUE(WaitProfileStage(2, "StageColorG", 0x34));
+  EXPECT_EQ(plat::JsonInt(plat::JsonMember(ProfileStage(2), "StageColorB"), -1), 0x56);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, MouseProgramTest,
