@@ -122,16 +122,29 @@ void CHandImgSelectButtonUI::SetHandImage(std::string_view image) {
   ui::ImagePtr picture = backend->LoadImage(ui::CRenderEngine::ResolveImagePath(description.file));
   if (!picture) return;
   picture_ = {picture->Width(), picture->Height()};
-  // Before the first layout the control's size is its fixed size.
+  // Before the first layout the control's size is its fixed size (a layout sets it again).
   const int width = GetFixedWidth() > 0 ? GetFixedWidth() : rcItem_.Width();
   const int height = GetFixedHeight() > 0 ? GetFixedHeight() : rcItem_.Height();
-  source_ = {0, 0, width, height};
-  if (width < picture_.cx || height < picture_.cy) {
+  source_ = {};
+  FitSource({width, height});
+  Invalidate();
+}
+
+void CHandImgSelectButtonUI::FitSource(ui::Size size) {
+  source_.right = source_.left + size.cx;
+  source_.bottom = source_.top + size.cy;
+  if (size.cx < picture_.cx || size.cy < picture_.cy) {
     ShowSource();
   } else {
     shownImage_ = handImage_;
   }
-  Invalidate();
+}
+
+void CHandImgSelectButtonUI::SetPos(const ui::Rect& rc, bool needInvalidate) {
+  ui::CButtonUI::SetPos(rc, needInvalidate);
+  if (handImage_.empty() || picture_.cx <= 0) return;
+  if (source_.Width() == rcItem_.Width() && source_.Height() == rcItem_.Height()) return;
+  FitSource({rcItem_.Width(), rcItem_.Height()});
 }
 
 void CHandImgSelectButtonUI::ShowSource() {

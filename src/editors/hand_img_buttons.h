@@ -60,8 +60,13 @@ class CHandImgSelectButtonUI : public ui::CButtonUI {
   void SetHandImage(std::string_view image);
   void DoEvent(ui::TEventUI& event) override;
   void PaintStatusImage(ui::IRender& render) override;
+  // A control laid out anew shows as much of the picture as its new size holds, from the same
+  // top-left point.
+  void SetPos(const ui::Rect& rc, bool needInvalidate = true) override;
 
  private:
+  // The shown part becomes `size` from its top-left point; the description follows.
+  void FitSource(ui::Size size);
   // Moves the shown part with the mouse from the last point to `point`, never before the
   // picture's left or top edge.
   void Pan(ui::Point point);

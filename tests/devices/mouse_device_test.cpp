@@ -6,11 +6,15 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
+#include "data/assign_code.h"
 #include "data/recoil_store.h"
+#include "devices/device_key_button.h"
 #include "mouse_fixture.h"
 #include "ui/button.h"
 #include "ui/edit.h"
+#include "ui/resource_manager.h"
 #include "ui/slider.h"
 
 namespace {
@@ -161,6 +165,35 @@ TEST_P(MouseDeviceTest, ButtonAssignedToAMacroUploadsTheMacroBlock) {
   EXPECT_EQ(At16(block, 0), 0x55AA);
   EXPECT_EQ(At16(block, 4), 1);
   EXPECT_EQ(At16(block, 18), 3);
+}
+
+// Each button shows what it does: its tooltip names the button and its assignment, and a button
+// given another assignment shows the new one at once and is marked as changed.
+TEST_P(MouseDeviceTest, ButtonCaptionsFollowTheAssignments) {
+  devices::CTarvolenMouseDevice& mouse = Connected(GetParam());
+  auto lines = [&](int key) {
+    const std::string tip = Control<devices::CDeviceKeyButtonUI>("key_" + std::to_string(key))
+                                ->GetToolTip();
+    const size_t split = tip.find('\n');
+    return std::pair<std::string, std::string>{tip.substr(0, split),
+                                               split == std::string::npos ? "" : tip.substr(split + 1)};
+  };
+  const auto* resources = ui::CResourceManager::GetInstance();
+  for (int key = 0; key < devices::kMouseButtonCount; ++key) {
+    EXPECT_EQ(lines(key).first, resources->GetText(data::MouseKeyNames()[key])) << key;
+  }
+  const std::string left = lines(0).second;
+  ASSERT_FALSE(left.empty());
+  EXPECT_NE(lines(3).second, left);
+
+  data::KeyEntry forward = mouse.WorkingKeys()[3];
+  forward.current = mouse.WorkingKeys()[0].current;
+  ASSERT_EQ(mouse.SetKeyAssignment(forward), device::kResultOk);
+  EXPECT_EQ(lines(3).second, left);
+  EXPECT_FALSE(Control<devices::CDeviceKeyButtonUI>("key_3")->IsKeyDefault());
+  EXPECT_TRUE(Control<devices::CDeviceKeyButtonUI>("key_0")->IsKeyDefault());
+  const int slot = mouse.ButtonSlots()[3];
+  EXPECT_EQ(Memory().keyTable[3 * slot + 1], 0x01);  // the left button's code reached the mouse
 }
 
 TEST_P(MouseDeviceTest, RecoilEditsReachTheBlockAndTheFile) {

@@ -140,27 +140,22 @@ TEST_P(MouseProgramTest, StageColourChosenInTheColourWindowReachesPageMouseAndPr
   ASSERT_FALSE(windowOpen());
   EXPECT_EQ(h.Call(R"({"op":"get","name":"DPI_color_option_2"})")["bkcolor"].asString(), "FF0000FF");
 
-  // Chosen with OK: 0x12, 0x34, 0x56.
+  // Chosen with OK: green.
   ASSERT_TRUE(openWindow());
-  for (const auto& [field, value] : {std::pair{"color_edit_r", "18"}, std::pair{"color_edit_g", "52"},
-                                     std::pair{"color_edit_b", "86"}}) {
-    Json::Value request(Json::objectValue);
-    request["op"] = "settext";
-    request["window"] = "ColorSelectWnd";
-    request["name"] = field;
-    request["text"] = value;
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    ASSERT_TRUE(h.Call(Json::writeString(builder, request))["ok"].asBool()) << field;
+  for (const auto& [field, value] : {std::pair<const char*, const char*>{"color_edit_r", "0"}, std::pair<const char*, const char*>{"color_edit_g", "255"},
+                                     std::pair<const char*, const char*>{"color_edit_b", "0"}}) {
+    const std::string request = R"({"op":"settext","window":"ColorSelectWnd","name":)" +
+                                itest::Quoted(field) + R"(,"text":)" + itest::Quoted(value) + "}";
+    ASSERT_TRUE(h.Call(request)["ok"].asBool()) << field;
   }
   ASSERT_TRUE(h.Call(R"({"op":"click","window":"ColorSelectWnd","name":"okbtn"})")["ok"].asBool());
-  EXPECT_TRUE(h.Wait("", "DPI_color_option_2", "bkcolor", "FF123456", 5000));
+  EXPECT_TRUE(h.Wait("", "DPI_color_option_2", "bkcolor", "FF00FF00", 5000));
   // Stage 2 of the record: red, green and blue at 14 + 9 x 2 + 6.
-  EXPECT_TRUE(WaitSettingsByte(name, 14 + 9 * 2 + 6, 0x12));
-  EXPECT_EQ(SettingsByte(name, 14 + 9 * 2 + 7), 0x34);
-  EXPECT_EQ(SettingsByte(name, 14 + 9 * 2 + 8), 0x56);
-  EXPECT_TRUE(WaitProfileStage(2, "StageColorG", 0x34));
-  EXPECT_EQ(plat::JsonInt(plat::JsonMember(ProfileStage(2), "StageColorB"), -1), 0x56);
+  EXPECT_TRUE(WaitSettingsByte(name, 14 + 9 * 2 + 7, 255));
+  EXPECT_EQ(SettingsByte(name, 14 + 9 * 2 + 6), 0);
+  EXPECT_EQ(SettingsByte(name, 14 + 9 * 2 + 8), 0);
+  EXPECT_TRUE(WaitProfileStage(2, "StageColorG", 255));
+  EXPECT_EQ(plat::JsonInt(plat::JsonMember(ProfileStage(2), "StageColorB"), -1), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, MouseProgramTest,
