@@ -902,7 +902,7 @@ def macro_control():
 
 
 def shoot_control():
-    """The recoil editor: four guns (the picture page of each shows its name), 30 bullets, the
+    """The recoil editor: four guns (the picture page of each shows its spray), 30 bullets, the
     bullet's two moves and its pause, and the four pattern commands. Fits the mouse page's room
     (656 x 450 at 96 DPI)."""
     guns = row([radio("shoot_gun_op_%d" % g, "gun_%d_txt" % (g + 1), 110, "shoot_gun", g == 0) for g in range(4)],
@@ -912,7 +912,7 @@ def shoot_control():
         attrs(name="shoot_image_display_switch", height=60, selectedid=0),
         "\n".join("<HandImgSelectButton %s />" % attrs(
             name="shoot_gun_image_%d" % g, height=60, handimage="shoot/gun_%d.png" % g, cursor="sizewe",
-            text="gun_%d_txt" % (g + 1), resourcetext="true", font=11, textcolor=TEXT, align="center")
+            tooltip="shoot_image_drag_tip", resourcetext="true")
                   for g in range(4)))
     # The previous and next buttons carry their arrow over the button picture.
     def step(name, text, arrow, left):
