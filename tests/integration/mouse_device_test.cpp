@@ -158,6 +158,103 @@ TEST_P(MouseProgramTest, StageColourChosenInTheColourWindowReachesPageMouseAndPr
   EXPECT_EQ(plat::JsonInt(plat::JsonMember(ProfileStage(2), "StageColorB"), -1), 0);
 }
 
+// Deleting a macro a button uses: after both questions the button goes back to its default on
+// the mouse, and the macro is gone from the library.
+class MouseMacroProgramTest : public MouseProgramTest {
+ protected:
+  void SetUp() override {
+    // The library is there before the program starts: two macros of two events.
+    std::filesystem::create_directories(Folder());
+    Json::Value library(Json::objectValue);
+    for (int m = 0; m < 2; ++m) {
+      Json::Value info(Json::objectValue);
+      info["MacroName"] = "Macro " + std::to_string(m + 1);
+      info["Guid"] = "m" + std::to_string(m);
+      library["MacroInfo"].append(info);
+      std::ofstream(Folder() + "/m" + std::to_string(m) + ".mac")
+          << R"({"Events":[{"Action":"down","Button":4,"Type":10,"Delay":"5"},)"
+          << R"({"Action":"up","Button":4,"Type":10,"Delay":"5"}]})";
+    }
+    std::ofstream(Folder() + "/macro.config") << library.toStyledString();
+    MouseProgramTest::SetUp();
+  }
+  std::string Folder() const {
+    return (std::filesystem::path(h.folder().path()) / "data" / "PELKA RT-519XN Device" / "mouse")
+        .string();
+  }
+  bool Do(const std::string& request) {
+    const Json::Value answer = h.Call(request);
+    EXPECT_TRUE(answer["ok"].asBool()) << request << ": " << answer.toStyledString();
+    return answer["ok"].asBool();
+  }
+  // The mouse's button table, six hex digits per slot.
+  std::string ButtonTable() {
+    std::string line;
+    if (!h.simulator().WriteLine("dump ms") || !h.simulator().ReadLine(&line, 10000)) return {};
+    return plat::ParseJson(line)["key_table"].asString();
+  }
+  // The slot holding `code`, or -1.
+  int SlotOf(const std::string& code) {
+    const std::string table = ButtonTable();
+    for (size_t slot = 0; 6 * slot + 6 <= table.size(); ++slot) {
+      if (table.compare(6 * slot, 6, code) == 0) return static_cast<int>(slot);
+    }
+    return -1;
+  }
+  // Waits until slot `slot` of the mouse's button table holds `code`.
+  bool WaitSlot(int slot, const std::string& code) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    std::string table;
+    while (slot >= 0 && std::chrono::steady_clock::now() < deadline) {
+      table = ButtonTable();
+      const auto at = static_cast<size_t>(slot) * 6;
+      if (table.size() >= at + 6 && table.compare(at, 6, code) == 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ADD_FAILURE() << "slot " << slot << " never held " << code << ": " << table;
+    return false;
+  }
+  // Answers the message window with OK once it shows.
+  void Confirm() {
+    ASSERT_TRUE(h.Wait("MsgWnd", "confirm_btn", "visible", true, 5000));
+    const std::string text =
+        h.Call(R"({"op":"get","window":"MsgWnd","name":"MessageText"})")["text"].asString();
+    ASSERT_TRUE(Do(R"({"op":"click","window":"MsgWnd","name":"confirm_btn"})"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+      const Json::Value shown = h.Call(R"({"op":"get","window":"MsgWnd","name":"MessageText"})");
+      if (!shown["ok"].asBool() || shown["text"].asString() != text) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ADD_FAILURE() << "the message stays: " << text;
+  }
+};
+
+TEST_F(MouseMacroProgramTest, DeletingAMacroAButtonUsesPutsTheButtonBack) {
+  ASSERT_TRUE(h.StartSimulator({"mouse:1A2B:3C4D@ms"}));
+  ASSERT_TRUE(h.WaitDevice("mouse", "shown", true));
+  ASSERT_TRUE(h.Wait("", "DPI_edit_1", "text", "800", 10000));
+  // The forward button (10 10 00) is button 3 on the page.
+  const int slot = SlotOf("101000");
+  ASSERT_GE(slot, 0);
+
+  ASSERT_TRUE(Do(R"({"op":"click","name":"key_Op_tab"})"));
+  ASSERT_TRUE(Do(R"({"op":"click","name":"key_3"})"));
+  ASSERT_TRUE(h.Wait("", "keyset_layout", "visible", true, 5000));
+  ASSERT_TRUE(Do(R"({"op":"select","name":"keyset_function_combo","item":8})"));
+  ASSERT_TRUE(Do(R"({"op":"select","name":"keyset_macro_combo","item":0})"));
+  ASSERT_TRUE(WaitSlot(slot, "700000"));
+
+  ASSERT_TRUE(Do(R"({"op":"click","name":"macro_Op_tab"})"));
+  ASSERT_TRUE(Do(R"({"op":"select","name":"macro_name_list","item":0})"));
+  ASSERT_TRUE(Do(R"({"op":"click","name":"macro_btn_name_sub"})"));
+  ASSERT_NO_FATAL_FAILURE(Confirm());  // delete the macro?
+  ASSERT_NO_FATAL_FAILURE(Confirm());  // a button of this profile uses it
+  EXPECT_TRUE(WaitSlot(slot, "101000"));
+  EXPECT_EQ(plat::ReadJsonFile(Folder() + "/macro.config")["MacroInfo"].size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(Folder() + "/m0.mac"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, MouseProgramTest,
                          ::testing::Values("mouse:1A2B:3C4D", "msreceiver:1A2B:3C4E"),
                          [](const auto& info) {
