@@ -18,6 +18,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/data_paths.h"
@@ -122,6 +123,13 @@ class Bench {
     simulator_->Plug(Name(receiver));
   }
   devices::CTarvolenMouseDevice& mouse() { return *mouse_; }
+  // Runs the window thread until the page's commands have all completed.
+  void Settle() {
+    while (mouse_->IoOutstanding() > 0) {
+      backend_.RunPending();
+      std::this_thread::yield();
+    }
+  }
   ui::CControlUI* StageEdit() { return window_->Manager().FindControl("DPI_edit_1"); }
   size_t RecoilBytes(bool receiver) {
     size_t bytes = 0;
@@ -167,6 +175,7 @@ void BM_PlugToPage(benchmark::State& state) {
     state.ResumeTiming();
     bench.Open(receiver);
     bench.mouse().OnConnected();
+    bench.Settle();
     if (bench.StageEdit()->GetText().empty()) state.SkipWithError("no stage on the page");
   }
   state.SetLabel(receiver ? "receiver" : "cable");
@@ -186,17 +195,23 @@ void BM_FullUpload(benchmark::State& state) {
   bench.Replug(receiver);
   bench.Open(receiver);
   bench.mouse().OnConnected();
+  bench.Settle();
   std::vector<data::KeyEntry> keys = bench.mouse().WorkingKeys();
   for (int m = 0; m < kMacros; ++m) keys.at(3 + m).current = {0x70, uint8_t(m), 0};
   bench.mouse().SetWorkingKeys(keys);
   for (auto _ : state) {
-    if (bench.mouse().WriteProfileKeyTable(0) != device::kResultOk) {
-      state.SkipWithError("button table write failed");
-    }
-    if (bench.mouse().UploadMacros(bench.mouse().CollectMacroSlots()) != 0) {
-      state.SkipWithError("macro upload failed");
-    }
-    if (bench.mouse().UploadRecoil() != device::kResultOk) state.SkipWithError("recoil failed");
+    int32_t written = 0;
+    int32_t uploaded = -1;
+    int32_t sent = 0;
+    bench.mouse().WriteKeyAssignments(bench.mouse().WorkingKeys(),
+                                      [&](int32_t r) { written = r; });
+    bench.mouse().UploadMacros(bench.mouse().CollectMacroSlots(),
+                               [&](int32_t r) { uploaded = r; });
+    bench.mouse().UploadRecoil([&](int32_t r) { sent = r; });
+    bench.Settle();
+    if (written != device::kResultOk) state.SkipWithError("button table write failed");
+    if (uploaded != 0) state.SkipWithError("macro upload failed");
+    if (sent != device::kResultOk) state.SkipWithError("recoil failed");
   }
   state.counters["recoil_block_bytes"] = static_cast<double>(bench.RecoilBytes(receiver));
   state.SetLabel(receiver ? "receiver" : "cable");

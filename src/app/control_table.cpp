@@ -7,6 +7,7 @@
 
 #include "devices/device_controls.h"
 #include "editors/editor_controls.h"
+#include "editors/hand_img_buttons.h"
 #include "editors/key_set_control.h"
 #include "editors/shoot_control.h"
 #include "editors/light_control.h"
@@ -26,9 +27,9 @@ constexpr std::array<MainControlEntry, 26> kMainControls = {{
     {"CircleProgress", nullptr, nullptr},
     {"SelectPanel", devices::CreateSelectPanel, nullptr},
     {"DeviceKeyButton", devices::CreateDeviceKeyButton, nullptr},
-    {"HandImgButton", nullptr, nullptr},
+    {"HandImgButton", editors::CreateHandImgButton, nullptr},
     {"AudioRecord", nullptr, nullptr},
-    {"HandImgSelectButton", nullptr, nullptr},
+    {"HandImgSelectButton", editors::CreateHandImgSelectButton, nullptr},
     {"RedioMacroButton", nullptr, nullptr},
     {"ComboEditContainerElement", nullptr, nullptr},
     {"TarvolenMousePadDevice", devices::CreateMousePadDevice, nullptr},

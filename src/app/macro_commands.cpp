@@ -10,6 +10,7 @@
 #include "data/profile_list.h"
 #include "devices/device_object.h"
 #include "devices/keyboard_device.h"
+#include "devices/mouse_device.h"
 #include "editors/key_set_control.h"
 #include "editors/macro_control.h"
 #include "hook/device_hook.h"
@@ -107,8 +108,12 @@ void DeleteCommand(CommandContext& c) {
   CMacroControlUI* panel = PanelOf(c.device);
   if (panel == nullptr || panel->SelectedMacro() < 0) return;
   const int index = panel->SelectedMacro();
+  // The page's working key table takes part in the fix-up like the stored profiles: on the
+  // keyboard's and on the mouse's page alike.
   auto* keyboard = dynamic_cast<devices::CTarvolenKeyboardDevice*>(c.device);
+  auto* mouse = dynamic_cast<devices::CTarvolenMouseDevice*>(c.device);
   std::vector<data::KeyEntry> working = keyboard != nullptr ? keyboard->WorkingKeys()
+                                        : mouse != nullptr  ? mouse->WorkingKeys()
                                                             : std::vector<data::KeyEntry>{};
   const std::string folder = c.device->UserDataFolder();
   data::ProfileList profiles(folder, c.device->DefaultDataPath());
@@ -129,12 +134,15 @@ void DeleteCommand(CommandContext& c) {
   panel->RemoveMacroItem(index);
   if (editors::CKeySetControlUI* keys = KeyPanelOf(c.device)) keys->RemoveMacroName(index);
   c.device->LoadNameLists();
-  if (deletion.workingTableChanged && keyboard != nullptr) {
-    keyboard->SetWorkingKeys(working);
-    keyboard->RefreshKeyCaptions();
-    keyboard->WriteKeyAssignments(keyboard->WorkingKeys());
-    UploadMacrosWithReport(wnd, c.device);
-  }
+  if (!deletion.workingTableChanged || (keyboard == nullptr && mouse == nullptr)) return;
+  auto take = [&working](auto* page) {
+    page->SetWorkingKeys(working);
+    page->RefreshKeyCaptions();
+    page->WriteKeyAssignments(page->WorkingKeys());
+  };
+  if (keyboard != nullptr) take(keyboard);
+  if (mouse != nullptr) take(mouse);
+  UploadMacrosWithReport(wnd, c.device);
 }
 
 void ImportCommand(CommandContext& c) {

@@ -121,7 +121,7 @@ MainPart PartForName(std::string_view type, std::string_view name) {
     if (IsNumberedName(name, "key_")) return MainPart::kKeyAssign;
     if (IsNumberedName(name, "color_option_")) return MainPart::kLighting;
     if (IsNumberedName(name, "audiocolor_option_")) return MainPart::kAudioLighting;
-    if (IsNumberedName(name, "DPI_color_option_")) return MainPart::kSystemSettings;
+    if (IsNumberedName(name, "DPI_color_option_")) return MainPart::kCommands;
     if (IsNumberedName(name, "windowdeviceset_")) return MainPart::kCommands;
     // Named commands belong to the main-window commands whatever their prefix.
     return MainPart::kCommands;

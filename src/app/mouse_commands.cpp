@@ -1,5 +1,6 @@
 #include "app/mouse_commands.h"
 
+#include <optional>
 #include <string>
 
 #include "app/main_commands.h"
@@ -7,6 +8,7 @@
 #include "devices/mouse_device.h"
 #include "devices/panel_links.h"
 #include "editors/shoot_control.h"
+#include "shell/color_select_wnd.h"
 #include "shell/desktop_settings.h"
 #include "shell/file_dialogs.h"
 #include "shell/msg_wnd.h"
@@ -20,9 +22,25 @@ using ui::NotifyType;
 
 constexpr char kImportRefused[] = "shoot_import_invalid_text";
 constexpr char kNoSettingsTool[] = "windowdeviceset_missing_text";
+constexpr uint32_t kOpaque = 0xFF000000;
+constexpr uint32_t kRgb = 0x00FFFFFF;
+
+// The colour window, modal over the main window, unless one is open already (a second click
+// while it is open would otherwise stack another one on it).
+bool PickInColourWindow(CMainWnd& wnd, uint32_t current, uint32_t* chosen) {
+  static bool open = false;
+  if (open) return false;
+  open = true;
+  const std::optional<ui::Color> answer = shell::OpenColorWindow(
+      wnd.GetHWND(), wnd.ChosenDpi(), kOpaque | (current & kRgb), /*sevenColorAllowed=*/false);
+  open = false;
+  if (!answer) return false;
+  *chosen = *answer & kRgb;
+  return true;
+}
 
 StageColourPicker& Picker() {
-  static StageColourPicker picker;
+  static StageColourPicker picker = PickInColourWindow;
   return picker;
 }
 
@@ -66,7 +84,7 @@ void ExportPattern(CommandContext& c) {
 void StageColour(CommandContext& c) {
   devices::CTarvolenMouseDevice* mouse = Mouse(c);
   if (mouse == nullptr || c.number < 0 || !Picker()) return;
-  const uint32_t current = mouse->GetStageColour(c.number) & 0xFFFFFF;
+  const uint32_t current = mouse->GetStageColour(c.number) & kRgb;
   uint32_t chosen = 0;
   if (!Picker()(*c.wnd, current, &chosen)) return;
   mouse->ApplyStageColour(c.number, static_cast<uint8_t>(chosen >> 16),

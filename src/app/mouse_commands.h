@@ -12,9 +12,9 @@ class CommandTable;
 
 void AddMouseCommands(CommandTable& table);
 
-// The colour window the stage colours are chosen in: shows `current` (0x00RRGGBB) and gives the
-// colour chosen with OK in `*chosen`; false when cancelled or already open. Installed by the
-// colour window; until then a stage colour click does nothing.
+// Where the stage colours are chosen: shows `current` (0x00RRGGBB) and gives the colour chosen
+// with OK in `*chosen`; false when cancelled or already open. The colour window (modal over the
+// main window) unless replaced; an empty picker makes a stage colour click do nothing.
 using StageColourPicker = std::function<bool(CMainWnd& wnd, uint32_t current, uint32_t* chosen)>;
 void SetStageColourPicker(StageColourPicker picker);
 

@@ -29,6 +29,8 @@ void InstallMainWindowParts(CMainWnd& wnd) {
   wnd.SetPart(MainPart::kAudioLighting, std::make_shared<AudioLightingPart>());
   wnd.SetPart(MainPart::kMacro, commands);
   wnd.SetPart(MainPart::kProfile, commands);
+  // The recoil editor's options and edits (its buttons are named commands).
+  wnd.SetPart(MainPart::kRecoil, commands);
   // The device event listeners.
   wnd.SetEventInterfaces(std::make_shared<DeviceEventInterfaces>());
 }

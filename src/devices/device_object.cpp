@@ -10,6 +10,7 @@
 #include "devices/device_key_button.h"
 #include "devices/device_power_panel.h"
 #include "devices/event_listener.h"
+#include "devices/keyboard_protocol.h"
 #include "devices/light_panel_link.h"
 #include "devices/select_panel.h"
 #include "plat/paths.h"
@@ -548,7 +549,25 @@ std::string CTarvolenUSBDevice::UserDataFolder() const {
 
 void CTarvolenUSBDevice::SetProfileName(const std::string&) {}
 
-void CTarvolenUSBDevice::ApplyProfileSwitch(uint32_t) {}
+void CTarvolenUSBDevice::ApplyProfileSwitch(uint32_t usage) {
+  if (!commandChannel_.IsOpen()) return;
+  const ProfileSwitch change = DecodeProfileSwitch(usage);
+  if (!change.valid || !TakeProfileSwitch(change)) return;
+  RefreshPageOnWindowThread();
+}
+
+bool CTarvolenUSBDevice::TakeProfileSwitch(const ProfileSwitch&) { return false; }
+
+void CTarvolenUSBDevice::RefreshPageOnWindowThread() {
+  if (ui::IsWindowThread()) {
+    RefreshPage();
+    return;
+  }
+  std::weak_ptr<int> alive = pageToken_;
+  ui::PostTask([this, alive] {
+    if (alive.lock()) RefreshPage();
+  });
+}
 
 void CTarvolenUSBDevice::TriggerReactiveLighting() { RestartReactiveFade(); }
 

@@ -52,6 +52,7 @@ class CEventListeners;
 class CSelectPanelUI;
 class CMpDevicePowerUI;
 class ILightControlPanel;
+struct ProfileSwitch;
 class IKeyAssignPanel;
 class IMacroPanel;
 
@@ -209,8 +210,10 @@ class CTarvolenUSBDevice : public ui::CHorizontalLayoutUI,
   // the key captions follow at once and the key table is written to the device. Base: 0.
   virtual int32_t SetKeyAssignment(const data::KeyEntry& key);
 
-  // Reactions to what the device reports on its event interface (event_listener.h), run on the
-  // window thread. A profile switch made on the device (usage 0x10nn or 0x11nn). No-op.
+  // Reactions to what the device reports on its event interface (event_listener.h). A profile
+  // switch made on the device (usage 0x10nn or 0x11nn), from any thread: only while the command
+  // channel is open, and only when the device class keeps the switch (TakeProfileSwitch), the
+  // page is refreshed on the window thread. Other usages are ignored.
   virtual void ApplyProfileSwitch(uint32_t usage);
   // The mouse's lighting trigger (usage 0x403): RestartReactiveFade.
   virtual void TriggerReactiveLighting();
@@ -403,6 +406,12 @@ class CTarvolenUSBDevice : public ui::CHorizontalLayoutUI,
   // The device type the page's editors are set up for (the keyboard's page is a keyboard's,
   // whichever link the keyboard came by). Base: the identity's type.
   virtual int32_t PageDeviceType() const;
+  // Stores a decoded profile switch into the device class's state (any thread); false when the
+  // class keeps none. Base: false.
+  virtual bool TakeProfileSwitch(const ProfileSwitch& change);
+  // RefreshPage at once on the window thread; from another thread posted there, and run only
+  // while the page still exists.
+  void RefreshPageOnWindowThread();
   // Adds the page to its window's notifiers (the device classes do this in InitPage); the
   // destructor removes it again.
   void RegisterAsNotifier();

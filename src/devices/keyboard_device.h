@@ -47,8 +47,8 @@ class CTarvolenKeyboardDevice : public CTarvolenUSBDevice {
   void OnKeyLighting(int keyIndex, bool down);
 
   // ---------------------------------------------------------------------------------------
-  // Device operations (keyboard_device_ops.cpp). All run on the window thread; ApplyProfileSwitch
-  // may also be called from another thread (it posts the page refresh).
+  // Device operations (keyboard_device_ops.cpp). All run on the window thread; a profile switch
+  // reported by the keyboard may also come from another thread (it posts the page refresh).
 
   // Connection: key table and map, profile reload, settings read, page refresh.
   void OnConnected() override;
@@ -117,8 +117,6 @@ class CTarvolenKeyboardDevice : public CTarvolenUSBDevice {
   void StreamLightFrame() override;
   void ReadPowerStatus() override;
   int32_t CheckWirelessLink(device::DeviceChannel& channel) override;
-  // A profile change reported by the keyboard.
-  void ApplyProfileSwitch(uint32_t usage) override;
   // The usage last decoded on the cable event interface (the resync looks at it).
   void SetLastEventUsage(uint16_t usage) { lastUsage_.store(usage); }
 
@@ -173,6 +171,8 @@ class CTarvolenKeyboardDevice : public CTarvolenUSBDevice {
 
  protected:
   int32_t PageDeviceType() const override;
+  // A profile change reported by the keyboard: the active profile and mirror byte 17.
+  bool TakeProfileSwitch(const ProfileSwitch& change) override;
 
  private:
   // A settings record read from the keyboard into the live state and the profile.
@@ -182,8 +182,6 @@ class CTarvolenKeyboardDevice : public CTarvolenUSBDevice {
   void OnLightModeChanged();
   void LoadCustomColors();
   CustomKeyMask CurrentCustomMask();
-  // Runs the page refresh on the window thread (now, or posted from another thread).
-  void RefreshPageOnWindowThread();
   // Live lighting into the base's effect parameters (preview).
   void PushEffectParams();
   // The audio-lighting colours into the preview's visualiser.

@@ -526,27 +526,13 @@ int32_t CTarvolenKeyboardDevice::CheckWirelessLink(device::DeviceChannel& channe
   return CheckReceiverPresence(channel);
 }
 
-void CTarvolenKeyboardDevice::ApplyProfileSwitch(uint32_t usage) {
-  if (!CommandChannel().IsOpen()) return;
-  const ProfileSwitch change = DecodeProfileSwitch(usage);
-  if (!change.valid) return;
+bool CTarvolenKeyboardDevice::TakeProfileSwitch(const ProfileSwitch& change) {
   activeProfile_.store(change.profile);
   if (change.hasValue) {
     std::lock_guard<std::mutex> lock(mirrorLock_);
     mirror_[settings_record::kDeviceValue] = change.value;
   }
-  RefreshPageOnWindowThread();
-}
-
-void CTarvolenKeyboardDevice::RefreshPageOnWindowThread() {
-  if (ui::IsWindowThread()) {
-    RefreshPage();
-    return;
-  }
-  std::weak_ptr<int> alive = PageToken();
-  ui::PostTask([this, alive] {
-    if (alive.lock()) RefreshPage();
-  });
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -94,6 +94,7 @@ MacroUpload PrepareMacroUpload(const std::string& userFolder, const std::vector<
     macros.push_back(events ? std::move(*events) : std::vector<data::MacroEvent>{});
   }
   const size_t length = MacroBlockLength(macros);
+  upload.length = length;
   upload.result = MacroExcessCount(length, capacity);
   if (upload.result > 0) return upload;
   upload.block = BuildMacroBlock(macros);

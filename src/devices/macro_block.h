@@ -55,6 +55,7 @@ struct MacroUpload {
   // events too long for `capacity`; -1: the block cannot be built.
   int32_t result = 0;
   std::vector<uint8_t> block;
+  size_t length = 0;  // L of the listed macros' block (0 when there is nothing to send)
 };
 // Nothing to send when the library cannot be read or no macro is listed. A listed macro whose
 // file is missing keeps its record with no events, so the numbers the key table carries still

@@ -49,6 +49,7 @@ void CTarvolenMouseDevice::SetSelection(int32_t index) {
 
 int32_t CTarvolenMouseDevice::SetKeyAssignment(const data::KeyEntry& key) {
   if (!ReplaceKeyAssignment(workingKeys_, key)) return 0;
+  RefreshKeyCaptions();
   return WriteKeyAssignments(workingKeys_);
 }
 

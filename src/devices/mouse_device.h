@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -46,36 +47,42 @@ class CTarvolenMouseDevice : public CTarvolenUSBDevice {
   void OnConnected() override;
   // Settings read and page refresh.
   void OnDeviceResync() override;
-  // Information block and button table; builds the button map and sets the stage controls'
-  // limits. kResultOk, or the failing step's result (the map is left as it was).
-  int32_t ReadKeyTable();
-  // Reads the active profile and its record; applies the lighting and the active stage and
-  // saves them into the profile. A read that fails changes nothing.
-  int32_t ReadDeviceSettings(int32_t* activeProfile);
-  // Builds the 66-byte record from the profile and writes it at profile x 128.
+  // Information block and button table on the I/O worker; the completion builds the button map,
+  // sets the stage controls' limits and hands `done` kResultOk or the failing step's result
+  // (the map is left as it was).
+  void ReadKeyTable(std::function<void(int32_t)> done = {});
+  // Reads the active profile and its record on the I/O worker; the completion applies the
+  // lighting and the active stage, saves them into the profile and hands `done` the result and
+  // the active profile. A read that fails changes nothing.
+  void ReadDeviceSettings(std::function<void(int32_t result, int32_t activeProfile)> done = {});
+  // Builds the 66-byte record from the profile and queues its write at profile x 128 (writes of
+  // one record coalesce). kResultOk when queued.
   int32_t WriteDeviceSettings(int32_t profile, int32_t value, int32_t flag, int32_t screenWidth,
                               int32_t screenHeight) override;
   // The record the page's own controls write: profile 0, value 0, the screen size last given.
   int32_t WriteCurrentSettings();
+  // Queues the button-table write: kResultOk when queued, kResultNoReply when the channel is
+  // closed or the table was never read. `done` gets the write's result.
   int32_t WriteKeyAssignments(const std::vector<data::KeyEntry>& keys) override;
+  int32_t WriteKeyAssignments(const std::vector<data::KeyEntry>& keys,
+                              std::function<void(int32_t)> done);
   int32_t WriteProfileKeyTable(int32_t profile) override;
   std::vector<int> CollectMacroSlots() override;
-  // 0 when sent or nothing to send, n > 0 when the block is n events too long, -1 when it
-  // cannot be built; a failed presence check through the receiver stops before sending.
+  // Queues the macro upload. Returns what the macro memory last read says of the block: 0 when
+  // it fits or there is nothing to send, n > 0 when it is n events too long, -1 when it cannot
+  // be built. `done` gets the same answer against the memory read just before the upload. A
+  // failed presence check through the receiver stops before sending.
   int32_t UploadMacros(const std::vector<int>& macroSlots) override;
-  // The four recoil files as one block (command 0x17). kResultOk when written.
-  int32_t UploadRecoil();
+  int32_t UploadMacros(const std::vector<int>& macroSlots, std::function<void(int32_t)> done);
+  // Queues the four recoil files as one block (command 0x17): kResultOk when queued,
+  // kResultNoReply when the channel is closed. `done` gets the write's result.
+  int32_t UploadRecoil(std::function<void(int32_t)> done = {});
   void SetSelection(int32_t index) override;
   int32_t SetKeyAssignment(const data::KeyEntry& key) override;
   void StreamLightFrame() override;
   // The keyboard's power-status read.
   void ReadPowerStatus() override;
   int32_t CheckWirelessLink(device::DeviceChannel& channel) override;
-  // A profile change reported by the mouse.
-  void ApplyProfileSwitch(uint32_t usage) override;
-  // An event usage from the mouse's listener: 0x403 restarts the reactive lighting, a profile
-  // switch is applied.
-  void OnDeviceEvent(uint16_t usage);
 
   // Profile and page.
   int32_t ApplyLighting() override;
@@ -86,6 +93,8 @@ class CTarvolenMouseDevice : public CTarvolenUSBDevice {
   void SetProfileName(const std::string& uuid) { profileName_ = uuid; }
   void SaveProfileData() override;
   void RefreshPage() override;
+  // Each button's tooltip and the key information list name the button's current assignment.
+  void RefreshKeyCaptions();
   void SetFunctionPage(int32_t type) override;
 
   // ---------------------------------------------------------------------------------------
@@ -134,16 +143,15 @@ class CTarvolenMouseDevice : public CTarvolenUSBDevice {
     screenHeight_ = height;
   }
 
+ protected:
+  // A profile change reported by the mouse: the active profile and the active-stage byte.
+  bool TakeProfileSwitch(const ProfileSwitch& change) override;
+
  private:
-  // Through the receiver: whether the mouse answers the presence check (the channel open);
-  // by cable: always.
-  bool LinkPresent();
-  // `command` when LinkPresent, else kResultNoWireless.
-  template <typename Command>
-  int32_t Checked(Command command);
-  // Reads the information block into info_ (checked through the receiver).
-  int32_t ReadInfoChecked();
-  void RefreshPageOnWindowThread();
+  // The button table read at connection into the live state and the stage controls' limits.
+  void TakeButtonTable(int keyCount, const KeyImage& image);
+  // A settings record read from the mouse into the live state and the profile.
+  void ApplySettingsRecord(uint8_t profile, MouseSettingsRead record);
   void PushEffectParams();
   // Stage i's control "prefix" + i.
   ui::CControlUI* StageControl(const char* prefix, int i);
@@ -173,7 +181,6 @@ class CTarvolenMouseDevice : public CTarvolenUSBDevice {
   int screenHeight_ = 0;
   // Set while the page shows the state: control changes made by the refresh are not edits.
   bool refreshing_ = false;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
   static ButtonMap EmptyButtonMap() {
     ButtonMap map;

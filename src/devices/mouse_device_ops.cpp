@@ -1,6 +1,7 @@
 // The mouse's transactions: connection, button table, settings record, macros, recoil patterns,
 // power status, profile switches and the frame tick.
 #include <algorithm>
+#include <limits>
 
 #include "data/data_paths.h"
 #include "data/factory_tables.h"
@@ -18,82 +19,181 @@ namespace devices {
 
 namespace {
 
-constexpr uint16_t kUsageReactive = 0x403;
-constexpr uint16_t kUsageFirstSwitch = 0x403;
-
-bool Ok(int32_t result) {
-  return result == device::kResultOk;
+// Record keys of the mouse's coalesced writes.
+constexpr device::RecordKey kButtonTableRecord = 0x0900;
+constexpr device::RecordKey SettingsRecordKey(int slot) {
+  return 0x0600 + static_cast<device::RecordKey>(slot) + 1;
 }
+
+constexpr device::CmdResult kNotOpen{device::kResultNoReply, device::IoStatus::kGone};
 
 uint16_t Length(size_t size) {
   return static_cast<uint16_t>(std::min<size_t>(size, 0xFFFF));
 }
 
-}  // namespace
+// Everything below runs on the I/O worker with the worker's channel.
 
-// ---------------------------------------------------------------------------------------------
-// Presence check
-
-bool CTarvolenMouseDevice::LinkPresent() {
-  device::DeviceChannel& channel = CommandChannel();
-  if (!channel.ReceiverMode()) return true;
-  return channel.IsOpen() && channel.QueryReceiverLink();
+// Through the receiver: kDone when the mouse answers the presence check (the channel open),
+// else kResultNoWireless with the reason (silent mouse, closed or woken channel); by cable:
+// always kDone.
+device::CmdResult LinkPresence(device::DeviceChannel& channel) {
+  constexpr device::CmdResult kPresent{device::kResultOk, device::IoStatus::kDone};
+  if (!channel.ReceiverMode()) return kPresent;
+  if (!channel.IsOpen()) return {device::kResultNoWireless, device::IoStatus::kGone};
+  const device::CmdResult answer = channel.QueryReceiverLinkTyped();
+  if (answer.Ok() && answer.status == device::IoStatus::kDone) return kPresent;
+  return {device::kResultNoWireless,
+          answer.Ok() ? device::IoStatus::kNoReply : answer.status};
 }
 
+// `command` when the mouse is present, else the failed presence check.
 template <typename Command>
-int32_t CTarvolenMouseDevice::Checked(Command command) {
-  if (!LinkPresent()) return device::kResultNoWireless;
+device::CmdResult Checked(device::DeviceChannel& channel, Command command) {
+  if (const device::CmdResult presence = LinkPresence(channel); !presence.Ok()) return presence;
   return command();
 }
 
-int32_t CTarvolenMouseDevice::ReadInfoChecked() {
-  DeviceInfoBlock info{};
-  const int32_t result = Checked([&] { return CommandChannel().CmdReadInfo(info.data()); });
-  if (Ok(result)) info_ = info;
-  return result;
+// Checked start, checked `write`, checked finish; the group stops at the first failed check. The
+// result is the write's, or the finish's when the write succeeded.
+template <typename Write>
+device::CmdResult CheckedGroup(device::DeviceChannel& channel, Write write) {
+  device::CmdResult result = Checked(channel, [&] { return channel.CmdBegin(); });
+  if (result.code == device::kResultNoWireless) return result;
+  result = Checked(channel, write);
+  if (result.code == device::kResultNoWireless) return result;
+  const device::CmdResult finish = Checked(channel, [&] { return channel.CmdEnd(); });
+  return result.Ok() ? finish : result;
 }
+
+struct InfoRead {
+  device::CmdResult result;
+  DeviceInfoBlock info{};
+  bool Read() const { return result.Ok(); }
+};
+
+// The information block, checked through the receiver.
+InfoRead ReadInfoChecked(device::DeviceChannel& channel) {
+  InfoRead out;
+  out.result = Checked(channel, [&] { return channel.CmdReadInfo(out.info.data()); });
+  return out;
+}
+
+// What the connection's button-table read brings back.
+struct ButtonTableRead {
+  device::CmdResult result;
+  bool infoRead = false;
+  DeviceInfoBlock info{};
+  bool tableRead = false;
+  int keyCount = 0;
+  KeyImage image{};
+};
+
+// Presence check (receiver), start, information block, button table, finish.
+ButtonTableRead ReadButtonTableFrom(device::DeviceChannel& channel) {
+  ButtonTableRead out;
+  if (!channel.IsOpen()) {
+    out.result = kNotOpen;
+    return out;
+  }
+  if (const device::CmdResult presence = LinkPresence(channel); !presence.Ok()) {
+    out.result = presence;
+    return out;
+  }
+  out.result = channel.CmdBegin();
+  if (!out.result.Ok()) return out;
+  out.result = channel.CmdReadInfo(out.info.data());
+  if (!out.result.Ok()) {
+    channel.CmdEnd();
+    return out;
+  }
+  out.infoRead = true;
+  out.keyCount = out.info[info_block::kKeyCount];
+  // A button table larger than the transfer buffer ends the read here; no finish is sent.
+  if (static_cast<size_t>(out.keyCount) * 3 > kKeyImageSize) {
+    out.result = {device::kResultNoReply, device::IoStatus::kBadReply};
+    return out;
+  }
+  channel.SetBlockSize(static_cast<uint16_t>(out.keyCount * 3));
+  out.result = channel.CmdReadKeyTable(out.image.data());
+  if (!out.result.Ok()) {
+    channel.CmdEnd();
+    return out;
+  }
+  out.tableRead = true;
+  const device::CmdResult finish = channel.CmdEnd();
+  if (!finish.Ok()) out.result = finish;
+  return out;
+}
+
+struct SettingsRead {
+  device::CmdResult result;
+  uint8_t profile = 0;
+  MouseSettingsRead record{};
+};
+
+// Presence check (receiver), the active profile, its record. Both reads must succeed, by cable
+// as through the receiver: a record of zeros from a failed read would otherwise become the live
+// state and be saved into the profile.
+SettingsRead ReadSettingsFrom(device::DeviceChannel& channel) {
+  namespace r = mouse_record;
+  SettingsRead out;
+  if (!channel.IsOpen()) {
+    out.result = kNotOpen;
+    return out;
+  }
+  if (const device::CmdResult presence = LinkPresence(channel); !presence.Ok()) {
+    out.result = presence;
+    return out;
+  }
+  out.result = channel.CmdReadBlock(&out.profile, 1, r::kActiveProfileOffset);
+  if (!out.result.Ok()) return out;
+  out.result = channel.CmdReadBlock(out.record.data(), static_cast<uint16_t>(out.record.size()),
+                                    static_cast<uint16_t>(out.profile * r::kStride));
+  return out;
+}
+
+// The outcome of a macro block of `length` bytes against `capacity`: n > 0 events too many, -1
+// when the block could not be built, else 0.
+int32_t MacroOutcome(size_t length, bool built, size_t capacity) {
+  if (const int32_t excess = MacroExcessCount(length, capacity); excess > 0) return excess;
+  return built ? 0 : -1;
+}
+
+size_t MacroCapacity(const DeviceInfoBlock& info) {
+  return size_t{info[info_block::kMacroUnits]} * info_block::kMacroUnitBytes;
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Connection
 
 void CTarvolenMouseDevice::OnConnected() {
-  ReadKeyTable();
-  LoadProfile();
-  RefreshPage();
-  StartPreview();
+  // The profile is taken once the button table is read, so the mouse sees the same commands in
+  // the same order as before; the settings record is not read at connection.
+  ReadKeyTable([this](int32_t) {
+    LoadProfile();
+    RefreshPage();
+    StartPreview();
+  });
 }
 
 void CTarvolenMouseDevice::OnDeviceResync() {
-  int32_t activeProfile = 0;
-  ReadDeviceSettings(&activeProfile);
-  RefreshPage();
+  ReadDeviceSettings([this](int32_t, int32_t) { RefreshPage(); });
 }
 
-int32_t CTarvolenMouseDevice::ReadKeyTable() {
-  device::DeviceChannel& channel = CommandChannel();
-  if (!channel.IsOpen()) return device::kResultNoReply;
-  if (!LinkPresent()) return device::kResultNoWireless;
-  int32_t result = channel.CmdBegin();
-  if (!Ok(result)) return result;
-  DeviceInfoBlock info{};
-  result = channel.CmdReadInfo(info.data());
-  if (!Ok(result)) {
-    channel.CmdEnd();
-    return result;
-  }
-  info_ = info;
-  const int keyCount = info[info_block::kKeyCount];
-  // A button table larger than the transfer buffer ends the read here; no finish is sent.
-  if (static_cast<size_t>(keyCount) * 3 > kKeyImageSize) return device::kResultNoReply;
+void CTarvolenMouseDevice::ReadKeyTable(std::function<void(int32_t)> done) {
+  RunOnDevice<ButtonTableRead>(
+      ReadButtonTableFrom,
+      [this, done = std::move(done)](ButtonTableRead read) {
+        if (read.infoRead) info_ = read.info;
+        if (read.tableRead) TakeButtonTable(read.keyCount, read.image);
+        if (done) done(read.result.code);
+      },
+      {device::kNoRecord, /*longOperation=*/true, /*reportFailure=*/false});
+}
 
-  channel.SetBlockSize(static_cast<uint16_t>(keyCount * 3));
-  KeyImage image{};
-  result = channel.CmdReadKeyTable(image.data());
-  if (!Ok(result)) {
-    channel.CmdEnd();
-    return result;
-  }
-  const int32_t finish = channel.CmdEnd();
+void CTarvolenMouseDevice::TakeButtonTable(int keyCount, const KeyImage& image) {
   keySlots_ = keyCount;
   keyImage_ = image;
   buttonMap_ =
@@ -106,7 +206,6 @@ int32_t CTarvolenMouseDevice::ReadKeyTable() {
       slider->SetMaxValue(scale.steps);
     }
   }
-  return Ok(finish) ? device::kResultOk : finish;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -117,28 +216,24 @@ MouseSettingsRead CTarvolenMouseDevice::Mirror() const {
   return mirror_;
 }
 
-int32_t CTarvolenMouseDevice::ReadDeviceSettings(int32_t* activeProfile) {
-  namespace r = mouse_record;
-  device::DeviceChannel& channel = CommandChannel();
+void CTarvolenMouseDevice::ReadDeviceSettings(
+    std::function<void(int32_t result, int32_t activeProfile)> done) {
   SetSyncLighting(false);
   {
     std::lock_guard<std::mutex> lock(mirrorLock_);
     mirrorBackup_ = mirror_;
   }
-  if (activeProfile) *activeProfile = activeProfile_.load();
-  if (!channel.IsOpen()) return device::kResultNoReply;
-  if (!LinkPresent()) return device::kResultNoWireless;
+  RunOnDevice<SettingsRead>(
+      ReadSettingsFrom,
+      [this, done = std::move(done)](SettingsRead read) {
+        if (read.result.Ok()) ApplySettingsRecord(read.profile, read.record);
+        if (done) done(read.result.code, activeProfile_.load());
+      },
+      {device::kNoRecord, /*longOperation=*/true, /*reportFailure=*/false});
+}
 
-  // Both reads must succeed, by cable as through the receiver: a record of zeros from a failed
-  // read would otherwise become the live state and be saved into the profile.
-  uint8_t profile = 0;
-  int32_t result = channel.CmdReadBlock(&profile, 1, r::kActiveProfileOffset);
-  if (!Ok(result)) return result;
-  MouseSettingsRead record{};
-  result = channel.CmdReadBlock(record.data(), static_cast<uint16_t>(record.size()),
-                                static_cast<uint16_t>(profile * r::kStride));
-  if (!Ok(result)) return result;
-
+void CTarvolenMouseDevice::ApplySettingsRecord(uint8_t profile, MouseSettingsRead record) {
+  namespace r = mouse_record;
   if (modes_.codes.empty()) LoadNameLists();
   record[r::kValue] = profile;
   const int position = modes_.PositionOfCode(record[r::kMode]);
@@ -159,13 +254,11 @@ int32_t CTarvolenMouseDevice::ReadDeviceSettings(int32_t* activeProfile) {
     mirror_ = record;
   }
   activeProfile_.store(profile);
-  if (activeProfile) *activeProfile = profile;
 
   PushEffectParams();
   profile_.SetActiveDpiStage(activeStage_);
   profile_.SetLightInfo(liveLight_);
   profile_.SaveCurrentObject();
-  return device::kResultOk;
 }
 
 int32_t CTarvolenMouseDevice::WriteDeviceSettings(int32_t profile, int32_t value, int32_t flag,
@@ -187,17 +280,22 @@ int32_t CTarvolenMouseDevice::WriteDeviceSettings(int32_t profile, int32_t value
   input.presets = profile_.GetCorrectionPresets();
   const MouseSettingsRecord record = BuildMouseSettingsRecord(input);
 
-  device::DeviceChannel& channel = CommandChannel();
-  const auto offset = static_cast<uint16_t>(std::clamp(profile, 0, 255) * r::kStride);
-  int32_t result = Checked([&] { return channel.CmdBegin(); });
-  if (result == device::kResultNoWireless) return result;
-  result = Checked([&] {
-    return channel.CmdWriteBlock(record.data(), static_cast<uint16_t>(record.size()), offset);
-  });
-  if (result == device::kResultNoWireless) return result;
-  if (!Ok(result)) plat::DebugLog("鼠标设置写入失败 %d\n", result);
-  const int32_t finish = Checked([&] { return channel.CmdEnd(); });
-  return Ok(result) ? finish : result;
+  if (!CommandChannel().IsOpen()) return device::kResultNoReply;
+  const int32_t slot = std::clamp(profile, 0, 255);
+  // Edits faster than the mouse takes them (a slider drag) coalesce per record: one write in
+  // flight, one waiting, and the last value is the one that lands.
+  RunOnDevice<device::CmdResult>(
+      [record, slot](device::DeviceChannel& channel) {
+        const auto offset = static_cast<uint16_t>(slot * r::kStride);
+        return CheckedGroup(channel, [&] {
+          const device::CmdResult written =
+              channel.CmdWriteBlock(record.data(), static_cast<uint16_t>(record.size()), offset);
+          if (!written.Ok()) plat::DebugLog("鼠标设置写入失败 %d\n", written.code);
+          return written;
+        });
+      },
+      {}, {SettingsRecordKey(slot), /*longOperation=*/false, /*reportFailure=*/true});
+  return device::kResultOk;
 }
 
 int32_t CTarvolenMouseDevice::WriteCurrentSettings() {
@@ -218,13 +316,15 @@ std::vector<int> CTarvolenMouseDevice::CollectMacroSlots() {
 }
 
 int32_t CTarvolenMouseDevice::WriteKeyAssignments(const std::vector<data::KeyEntry>& keys) {
-  device::DeviceChannel& channel = CommandChannel();
-  if (!channel.IsOpen()) return device::kResultNoReply;
+  return WriteKeyAssignments(keys, {});
+}
+
+int32_t CTarvolenMouseDevice::WriteKeyAssignments(const std::vector<data::KeyEntry>& keys,
+                                                  std::function<void(int32_t)> done) {
+  if (!CommandChannel().IsOpen()) return device::kResultNoReply;
   // Without the button table read at connection the working buffer would be zeros, and writing
   // it would wipe every slot the list does not name.
   if (keySlots_ <= 0) return device::kResultNoReply;
-  const int32_t infoResult = ReadInfoChecked();
-  if (!Ok(infoResult)) return infoResult;
 
   KeyImage buffer = keyImage_;
   const int macroCount = std::max(0, MacroLibraryCount(UserDataFolder()));
@@ -238,14 +338,32 @@ int32_t CTarvolenMouseDevice::WriteKeyAssignments(const std::vector<data::KeyEnt
     buffer[3 * slot + 2] = code.p2;
   }
 
-  int32_t result = Checked([&] { return channel.CmdBegin(); });
-  if (result == device::kResultNoWireless) return result;
-  channel.SetBlockSize(static_cast<uint16_t>(keySlots_ * 3));
-  result = Checked([&] { return channel.CmdWriteKeyTable(buffer.data(), 0); });
-  if (result == device::kResultNoWireless) return result;
-  const int32_t finish = Checked([&] { return channel.CmdEnd(); });
-  if (Ok(result)) keyImage_ = buffer;
-  return Ok(result) ? finish : result;
+  struct ButtonTableWrite {
+    device::CmdResult result;
+    InfoRead info;
+  };
+  const auto blockSize = static_cast<uint16_t>(keySlots_ * 3);
+  RunOnDevice<ButtonTableWrite>(
+      [buffer, blockSize](device::DeviceChannel& channel) {
+        ButtonTableWrite out;
+        // The information block first (checked through the receiver); without it nothing is
+        // written.
+        out.info = ReadInfoChecked(channel);
+        out.result = out.info.result;
+        if (!out.info.Read()) return out;
+        out.result = CheckedGroup(channel, [&] {
+          channel.SetBlockSize(blockSize);
+          return channel.CmdWriteKeyTable(buffer.data(), 0);
+        });
+        return out;
+      },
+      [this, buffer, done = std::move(done)](ButtonTableWrite write) {
+        if (write.info.Read()) info_ = write.info.info;
+        if (write.result.Ok()) keyImage_ = buffer;
+        if (done) done(write.result.code);
+      },
+      {kButtonTableRecord, /*longOperation=*/true, /*reportFailure=*/true});
+  return device::kResultOk;
 }
 
 int32_t CTarvolenMouseDevice::WriteProfileKeyTable(int32_t profile) {
@@ -254,26 +372,59 @@ int32_t CTarvolenMouseDevice::WriteProfileKeyTable(int32_t profile) {
 }
 
 int32_t CTarvolenMouseDevice::UploadMacros(const std::vector<int>& macroSlots) {
-  device::DeviceChannel& channel = CommandChannel();
-  if (channel.IsOpen() && ReadInfoChecked() == device::kResultNoWireless) return 0;
-  const size_t capacity = size_t{info_[info_block::kMacroUnits]} * info_block::kMacroUnitBytes;
-  const MacroUpload upload = PrepareMacroUpload(UserDataFolder(), macroSlots, capacity);
-  if (upload.result != 0 || upload.block.empty()) return upload.result;
-  if (!channel.IsOpen()) return 0;
-  if (Checked([&] { return channel.CmdBegin(); }) == device::kResultNoWireless) return 0;
-  const int32_t result = Checked(
-      [&] { return channel.CmdWriteMacros(upload.block.data(), Length(upload.block.size())); });
-  if (result == device::kResultNoWireless) return 0;
-  if (!Ok(result)) plat::DebugLog("宏数据写入失败 %d\n", result);
-  Checked([&] { return channel.CmdEnd(); });
-  return 0;
+  return UploadMacros(macroSlots, {});
 }
 
-int32_t CTarvolenMouseDevice::UploadRecoil() {
-  device::DeviceChannel& channel = CommandChannel();
-  if (!channel.IsOpen()) return device::kResultNoReply;
-  const int32_t info = ReadInfoChecked();
-  if (info == device::kResultNoWireless) return info;
+int32_t CTarvolenMouseDevice::UploadMacros(const std::vector<int>& macroSlots,
+                                           std::function<void(int32_t)> done) {
+  // The block is built here; whether it fits is decided against the macro memory the mouse
+  // reports just before the upload.
+  const MacroUpload prepared = PrepareMacroUpload(UserDataFolder(), macroSlots, std::numeric_limits<size_t>::max());
+  const bool nothing = prepared.result == 0 && prepared.block.empty();
+  const size_t length = prepared.length;
+  const bool built = !prepared.block.empty();
+  const DeviceInfoBlock known = info_;
+
+  struct MacroSend {
+    device::CmdResult result{device::kResultOk, device::IoStatus::kDone};
+    InfoRead info;
+    int32_t outcome = 0;  // 0 sent or nothing to send, -1 no block, n > 0 events too many
+  };
+  RunOnDevice<MacroSend>(
+      [=, block = prepared.block](device::DeviceChannel& channel) {
+        MacroSend out;
+        if (channel.IsOpen()) {
+          out.info = ReadInfoChecked(channel);
+          // A mouse that does not answer through the receiver gets nothing.
+          if (out.info.result.code == device::kResultNoWireless) {
+            out.result = out.info.result;
+            return out;
+          }
+        }
+        if (nothing) return out;
+        out.outcome = MacroOutcome(length, built, MacroCapacity(out.info.Read() ? out.info.info
+                                                                                : known));
+        if (out.outcome != 0 || !channel.IsOpen()) return out;
+        out.result = CheckedGroup(channel, [&] {
+          return channel.CmdWriteMacros(block.data(), Length(block.size()));
+        });
+        if (!out.result.Ok()) plat::DebugLog("宏数据写入失败 %d\n", out.result.code);
+        return out;
+      },
+      [this, done = std::move(done)](MacroSend send) {
+        if (send.info.Read()) info_ = send.info.info;
+        if (done) done(send.outcome);
+      },
+      {device::kNoRecord, /*longOperation=*/true, /*reportFailure=*/true});
+  if (nothing) return 0;
+  // What the mouse's memory, as last read, says of this block; the completion has the answer
+  // against the block read just before the upload.
+  if (known[info_block::kMacroUnits] == 0) return built ? 0 : -1;
+  return MacroOutcome(length, built, MacroCapacity(known));
+}
+
+int32_t CTarvolenMouseDevice::UploadRecoil(std::function<void(int32_t)> done) {
+  if (!CommandChannel().IsOpen()) return device::kResultNoReply;
   data::RecoilStore store(UserDataFolder(), data::DefaultDataFolder());
   store.EnsureFiles();
   // A gun whose file cannot be read keeps its record, empty, so the others stay in place.
@@ -282,15 +433,36 @@ int32_t CTarvolenMouseDevice::UploadRecoil() {
     std::optional<std::vector<data::MacroEvent>> events = store.LoadGunEvents(g);
     guns.push_back(events ? std::move(*events) : std::vector<data::MacroEvent>{});
   }
-  const std::vector<uint8_t> block = BuildRecoilBlock(guns);
-  if (block.empty()) return device::kResultNoReply;
-  int32_t result = Checked([&] { return channel.CmdBegin(); });
-  if (result == device::kResultNoWireless) return result;
-  result = Checked([&] { return channel.CmdWriteRecoil(block.data(), Length(block.size())); });
-  if (result == device::kResultNoWireless) return result;
-  if (!Ok(result)) plat::DebugLog("压枪数据写入失败 %d\n", result);
-  const int32_t finish = Checked([&] { return channel.CmdEnd(); });
-  return Ok(result) ? finish : result;
+  std::vector<uint8_t> block = BuildRecoilBlock(guns);
+
+  struct RecoilSend {
+    device::CmdResult result;
+    InfoRead info;
+  };
+  RunOnDevice<RecoilSend>(
+      [block = std::move(block)](device::DeviceChannel& channel) {
+        RecoilSend out;
+        out.info = ReadInfoChecked(channel);
+        if (out.info.result.code == device::kResultNoWireless) {
+          out.result = out.info.result;
+          return out;
+        }
+        if (block.empty()) {
+          out.result = {device::kResultNoReply, device::IoStatus::kFailed};
+          return out;
+        }
+        out.result = CheckedGroup(channel, [&] {
+          return channel.CmdWriteRecoil(block.data(), Length(block.size()));
+        });
+        if (!out.result.Ok()) plat::DebugLog("压枪数据写入失败 %d\n", out.result.code);
+        return out;
+      },
+      [this, done = std::move(done)](RecoilSend send) {
+        if (send.info.Read()) info_ = send.info.info;
+        if (done) done(send.result.code);
+      },
+      {device::kNoRecord, /*longOperation=*/true, /*reportFailure=*/true});
+  return device::kResultOk;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -320,32 +492,13 @@ int32_t CTarvolenMouseDevice::CheckWirelessLink(device::DeviceChannel& channel) 
   return CheckReceiverPresence(channel);
 }
 
-void CTarvolenMouseDevice::ApplyProfileSwitch(uint32_t usage) {
-  if (!CommandChannel().IsOpen()) return;
-  const ProfileSwitch change = DecodeProfileSwitch(usage);
-  if (!change.valid) return;
+bool CTarvolenMouseDevice::TakeProfileSwitch(const ProfileSwitch& change) {
   activeProfile_.store(change.profile);
   if (change.hasValue) {
     std::lock_guard<std::mutex> lock(mirrorLock_);
     mirror_[mouse_record::kActiveStage] = change.value;
   }
-  RefreshPageOnWindowThread();
-}
-
-void CTarvolenMouseDevice::OnDeviceEvent(uint16_t usage) {
-  if (usage == kUsageReactive) RestartReactiveFade();
-  if (usage >= kUsageFirstSwitch) ApplyProfileSwitch(usage);
-}
-
-void CTarvolenMouseDevice::RefreshPageOnWindowThread() {
-  if (ui::IsWindowThread()) {
-    RefreshPage();
-    return;
-  }
-  std::weak_ptr<bool> alive = alive_;
-  ui::PostTask([this, alive] {
-    if (alive.lock()) RefreshPage();
-  });
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------

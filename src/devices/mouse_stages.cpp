@@ -128,6 +128,8 @@ void CTarvolenMouseDevice::SetReportRate(int option) {
 
 void CTarvolenMouseDevice::RefreshPage() {
   refreshing_ = true;
+  CTarvolenUSBDevice::RefreshPage();
+  RefreshKeyCaptions();
   const int shown = std::min<int>(kStageCount, static_cast<int>(stages_.size()));
   for (int i = 0; i < shown; ++i) {
     const data::DpiStageRecord& stage = stages_[static_cast<size_t>(i)];

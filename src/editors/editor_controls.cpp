@@ -1,5 +1,6 @@
 #include "editors/editor_controls.h"
 
+#include "editors/hand_img_buttons.h"
 #include "editors/key_set_control.h"
 #include "editors/light_control.h"
 #include "editors/macro_control.h"
@@ -18,6 +19,10 @@ void RegisterEditorControls(ui::CControlFactory& factory) {
   factory.RegistControl("ShootControl", CreateShootControl);
   factory.RegistControl("CLightControlUI", CreateLightControl);
   factory.RegistControl("LightControl", CreateLightControl);
+  factory.RegistControl("CHandImgButtonUI", CreateHandImgButton);
+  factory.RegistControl("HandImgButton", CreateHandImgButton);
+  factory.RegistControl("CHandImgSelectButtonUI", CreateHandImgSelectButton);
+  factory.RegistControl("HandImgSelectButton", CreateHandImgSelectButton);
   factory.RegistControl("DeviceProfileUI", CreateDeviceProfile);
   factory.RegistControl("CDeviceProfileUI", CreateDeviceProfile);
 }

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <map>
+#include <utility>
 
 #include "app/catalogue.h"
 #include "app/control_table.h"
@@ -11,6 +12,7 @@
 #include "app/lighting_sync.h"
 #include "app/main_parts.h"
 #include "app/main_wnd.h"
+#include "app/part_setup.h"
 #include "app/startup.h"
 #include "support/temp_folder.h"
 #include "support/transport_env.h"
@@ -81,7 +83,7 @@ TEST(AppRoutingTest, NamesReachTheirSubsystem) {
       {"click", "key_butt_keysave", MainPart::kCommands},
       {"click", "color_option_3", MainPart::kLighting},
       {"click", "audiocolor_option_2", MainPart::kAudioLighting},
-      {"click", "DPI_color_option_1", MainPart::kSystemSettings},
+      {"click", "DPI_color_option_1", MainPart::kCommands},
       {"click", "setbtn", MainPart::kSettingsWindow},
       {"click", "skinbtn", MainPart::kAuxWindows},
       {"click", "closebtn", MainPart::kNone},
@@ -116,6 +118,23 @@ TEST(AppRoutingTest, NamesReachTheirSubsystem) {
   EXPECT_EQ(number, 17);
   EXPECT_FALSE(app::IsNumberedName("key_1a", "key_"));
   EXPECT_FALSE(app::IsNumberedName("keyset_1", "key_"));
+}
+
+// The mouse page's editors reach a handler in the program: the recoil editor's options and edits,
+// and the stage colours (the page's own stage controls it handles itself).
+TEST(AppRoutingTest, MousePageEditorsReachAnInstalledPart) {
+  app::AppMessages messages;
+  app::CMainWnd wnd(messages, app::Catalogue(), app::MainWndOptions{});
+  app::InstallMainWindowParts(wnd);
+  const std::pair<const char*, const char*> routed[] = {
+      {"selectchanged", "shoot_gun_op_2"}, {"selectchanged", "bullet_op_7"},
+      {"selectchanged", "bullet_x_check"}, {"killfocus", "bullet_delay_eidt"},
+      {"click", "shootdate_save_btn"},     {"click", "DPI_color_option_3"},
+      {"click", "windowdeviceset_1"},
+  };
+  for (const auto& [type, name] : routed) {
+    EXPECT_NE(wnd.Part(app::PartForName(type, name)), nullptr) << type << " " << name;
+  }
 }
 
 TEST(AppControlTableTest, MatchesWithoutCaseAndBuildsCompositeFiles) {

@@ -5,11 +5,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
+#include <utility>
 
+#include "data/assign_code.h"
 #include "data/recoil_store.h"
+#include "devices/device_key_button.h"
 #include "mouse_fixture.h"
 #include "ui/button.h"
 #include "ui/edit.h"
+#include "ui/resource_manager.h"
 #include "ui/slider.h"
 
 namespace {
@@ -137,7 +142,10 @@ TEST_P(MouseDeviceTest, ButtonAssignedToAMacroUploadsTheMacroBlock) {
   ASSERT_EQ(keys.size(), 11u);
   keys[3].current = {0x70, 1, 2};  // forward button: macro 1
   keys[4].current = {0x70, 9, 0};  // back button: macro 9 does not exist
-  ASSERT_EQ(mouse.WriteKeyAssignments(keys), device::kResultOk);
+  int32_t written = 99;
+  ASSERT_EQ(mouse.WriteKeyAssignments(keys, [&](int32_t r) { written = r; }), device::kResultOk);
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(written, device::kResultOk);
   const sim::DeviceMemory memory = Memory();
   const int forward = mouse.ButtonSlots()[3];
   const int back = mouse.ButtonSlots()[4];
@@ -148,7 +156,10 @@ TEST_P(MouseDeviceTest, ButtonAssignedToAMacroUploadsTheMacroBlock) {
 
   mouse.SetWorkingKeys(keys);
   EXPECT_EQ(mouse.CollectMacroSlots(), std::vector<int>{1});
-  ASSERT_EQ(mouse.UploadMacros(mouse.CollectMacroSlots()), 0);
+  int32_t uploaded = 99;
+  ASSERT_EQ(mouse.UploadMacros(mouse.CollectMacroSlots(), [&](int32_t r) { uploaded = r; }), 0);
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(uploaded, 0);
   const std::vector<uint8_t> block = Memory().macroBlock;
   ASSERT_EQ(block.size(), 16u + 2 + 4 + 3 * 4);
   EXPECT_EQ(At16(block, 0), 0x55AA);
@@ -156,13 +167,44 @@ TEST_P(MouseDeviceTest, ButtonAssignedToAMacroUploadsTheMacroBlock) {
   EXPECT_EQ(At16(block, 18), 3);
 }
 
+// Each button shows what it does: its tooltip names the button and its assignment, and a button
+// given another assignment shows the new one at once and is marked as changed.
+TEST_P(MouseDeviceTest, ButtonCaptionsFollowTheAssignments) {
+  devices::CTarvolenMouseDevice& mouse = Connected(GetParam());
+  auto lines = [&](int key) {
+    const std::string tip = Control<devices::CDeviceKeyButtonUI>("key_" + std::to_string(key))
+                                ->GetToolTip();
+    const size_t split = tip.find('\n');
+    return std::pair<std::string, std::string>{tip.substr(0, split),
+                                               split == std::string::npos ? "" : tip.substr(split + 1)};
+  };
+  const auto* resources = ui::CResourceManager::GetInstance();
+  for (int key = 0; key < devices::kMouseButtonCount; ++key) {
+    EXPECT_EQ(lines(key).first, resources->GetText(data::MouseKeyNames()[key])) << key;
+  }
+  const std::string left = lines(0).second;
+  ASSERT_FALSE(left.empty());
+  EXPECT_NE(lines(3).second, left);
+
+  data::KeyEntry forward = mouse.WorkingKeys()[3];
+  forward.current = mouse.WorkingKeys()[0].current;
+  ASSERT_EQ(mouse.SetKeyAssignment(forward), device::kResultOk);
+  EXPECT_EQ(lines(3).second, left);
+  EXPECT_FALSE(Control<devices::CDeviceKeyButtonUI>("key_3")->IsKeyDefault());
+  EXPECT_TRUE(Control<devices::CDeviceKeyButtonUI>("key_0")->IsKeyDefault());
+  const int slot = mouse.ButtonSlots()[3];
+  EXPECT_EQ(Memory().keyTable[3 * slot + 1], 0x01);  // the left button's code reached the mouse
+}
+
 TEST_P(MouseDeviceTest, RecoilEditsReachTheBlockAndTheFile) {
   devices::CTarvolenMouseDevice& mouse = Connected(GetParam());
   data::RecoilStore store(UserFolder(), data::DefaultDataFolder());
   store.EnsureFiles();
   ASSERT_TRUE(store.WriteBullet(2, 29, {true, 7, false, 9, 321}));
-  ASSERT_EQ(mouse.UploadRecoil(), device::kResultOk);
+  int32_t sent = 99;
+  ASSERT_EQ(mouse.UploadRecoil([&](int32_t r) { sent = r; }), device::kResultOk);
   const std::vector<uint8_t> block = Memory().recoilBlock;
+  EXPECT_EQ(sent, device::kResultOk);
   devices::EventRecords guns;
   for (int g = 0; g < 4; ++g) guns.push_back(*store.LoadGunEvents(g));
   EXPECT_EQ(block, devices::BuildRecoilBlock(guns));
@@ -183,8 +225,15 @@ TEST_P(MouseDeviceTest, ReadSettingsAppliesTheRecordAndAFailedReadChangesNothing
     f.memory().settings[128 + 2] = 3;   // light
     f.memory().settings[128 + 12] = 2;  // active stage
   });
+  int32_t result = 99;
   int32_t profile = -1;
-  ASSERT_EQ(mouse.ReadDeviceSettings(&profile), device::kResultOk);
+  auto read = [&](int32_t r, int32_t p) {
+    result = r;
+    profile = p;
+  };
+  mouse.ReadDeviceSettings(read);
+  ASSERT_TRUE(Settle());
+  ASSERT_EQ(result, device::kResultOk);
   EXPECT_EQ(profile, 1);
   EXPECT_EQ(mouse.LiveLighting().Light, 3);
   EXPECT_EQ(mouse.ActiveStage(), 2);
@@ -195,7 +244,9 @@ TEST_P(MouseDeviceTest, ReadSettingsAppliesTheRecordAndAFailedReadChangesNothing
   simulator_->SetFault(Name(GetParam()), {sim::Fault::Mode::kStatus, 0, 0xFF, answered});
   simulator_->WithFirmware(Name(GetParam()),
                            [](sim::Firmware& f) { f.memory().settings[128 + 12] = 4; });
-  EXPECT_NE(mouse.ReadDeviceSettings(&profile), device::kResultOk);
+  mouse.ReadDeviceSettings(read);
+  ASSERT_TRUE(Settle());
+  EXPECT_NE(result, device::kResultOk);
   EXPECT_EQ(mouse.ActiveStage(), 2);
   EXPECT_EQ(mouse.Profile().GetActiveDpiStage(), 2);
 
@@ -205,6 +256,48 @@ TEST_P(MouseDeviceTest, ReadSettingsAppliesTheRecordAndAFailedReadChangesNothing
   EXPECT_EQ(mouse.Mirror()[12], 2);
   mouse.ApplyProfileSwitch(0x1205);
   EXPECT_EQ(mouse.ActiveProfile(), 3);
+}
+
+// The commands run on the device's I/O worker: the page only shows that it is busy, and a mouse
+// that goes away while a group is on the wire gets none of the groups queued behind it.
+TEST_P(MouseDeviceTest, CommandsRunOnTheIoWorkerAndAnUnplugDropsTheQueuedOnes) {
+  devices::CTarvolenMouseDevice& mouse = Page(GetParam());
+  mouse.OnConnected();
+  EXPECT_TRUE(mouse.IoBusy());
+  ASSERT_TRUE(Settle());
+  EXPECT_FALSE(mouse.IoBusy());
+  ASSERT_EQ(mouse.KeySlotCount(), 11);
+
+  const sim::DeviceMemory before = Memory();
+  ClearCommands();
+  sim::Fault slow;
+  slow.mode = sim::Fault::Mode::kLate;
+  slow.lateMs = 40;
+  ASSERT_EQ(simulator_->SetFault(Name(GetParam()), slow), "");
+  std::vector<data::KeyEntry> keys = mouse.WorkingKeys();
+  keys[3].current = {0x10, 0x01, 0x00};
+  int32_t written = 99;
+  int32_t sent = 99;
+  ASSERT_EQ(mouse.WriteCurrentSettings(), device::kResultOk);
+  ASSERT_EQ(mouse.WriteKeyAssignments(keys, [&](int32_t r) { written = r; }), device::kResultOk);
+  ASSERT_EQ(mouse.UploadRecoil([&](int32_t r) { sent = r; }), device::kResultOk);
+  EXPECT_TRUE(mouse.IoBusy());
+  while (!mouse.CommandChannel().IsBusy()) std::this_thread::yield();
+  // The device manager lets the page go: queued work ends as gone, the interface closes and
+  // the mouse is unplugged.
+  mouse.DetachIo();
+  ASSERT_EQ(simulator_->Unplug(Name(GetParam())), "");
+  const sim::DeviceMemory after = Memory();
+  EXPECT_EQ(written, device::kResultNoReply);
+  EXPECT_EQ(sent, device::kResultNoReply);
+  EXPECT_EQ(mouse.Io().Pending(), 0);
+  EXPECT_FALSE(mouse.IoBusy());
+  EXPECT_FALSE(mouse.WriteFailed()) << "a mouse that went away is not a refused write";
+  for (uint8_t command : {device::kCmdWriteKeyTable, device::kCmdWriteRecoil}) {
+    EXPECT_EQ(std::count(after.commands.begin(), after.commands.end(), command), 0) << int(command);
+  }
+  EXPECT_EQ(after.keyTable, before.keyTable);
+  EXPECT_EQ(after.recoilBlock, before.recoilBlock);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, MouseDeviceTest, ::testing::Values(Link::kCable, Link::kReceiver),
@@ -251,8 +344,10 @@ TEST_F(MouseReceiverTest, PresenceCheckPrecedesEveryCommandOfEveryGroup) {
     EXPECT_TRUE(std::all_of(commands.begin(), commands.end(), [](uint8_t c) { return c == kAA; }))
         << g;
   }
-  int32_t profile = 0;
-  EXPECT_EQ(mouse.ReadDeviceSettings(&profile), device::kResultNoWireless);
+  int32_t result = 99;
+  mouse.ReadDeviceSettings([&](int32_t r, int32_t) { result = r; });
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(result, device::kResultNoWireless);
 }
 
 TEST_F(MouseReceiverTest, UnplugInTheMiddleOfARecoilUploadEndsCleanly) {
@@ -261,11 +356,17 @@ TEST_F(MouseReceiverTest, UnplugInTheMiddleOfARecoilUploadEndsCleanly) {
     // The block takes 52 reports by cable; the mouse goes after a few of them.
     ASSERT_EQ(simulator_->SetUnplugAfter(Name(link), 12), "");
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_NE(mouse.UploadRecoil(), device::kResultOk);
+    int32_t sent = 99;
+    mouse.UploadRecoil([&](int32_t r) { sent = r; });
+    ASSERT_TRUE(Settle());
+    EXPECT_NE(sent, device::kResultOk);
     EXPECT_LT(devtest::SecondsSince(start), 12.0);
     EXPECT_FALSE(simulator_->IsPlugged(Name(link)));
     // Later operations fail at once instead of waiting on a device that is gone.
-    EXPECT_NE(mouse.UploadRecoil(), device::kResultOk);
+    sent = 99;
+    mouse.UploadRecoil([&](int32_t r) { sent = r; });
+    ASSERT_TRUE(Settle());
+    EXPECT_NE(sent, device::kResultOk);
     ASSERT_EQ(simulator_->Plug(Name(link)), "");
   }
 }

@@ -80,11 +80,18 @@ class MouseTest : public devtest::SimBusTest {
   devices::CTarvolenMouseDevice& Connected(Link link = Link::kCable) {
     devices::CTarvolenMouseDevice& mouse = Page(link);
     mouse.OnConnected();
+    EXPECT_TRUE(Settle());
     EXPECT_EQ(mouse.KeySlotCount(), 11);
     return mouse;
   }
 
+  // Runs the window thread until the page's commands have completed and its profile files are
+  // on disk.
+  bool Settle() { return pagetest::SettleDeviceIo(backend_, mouse_); }
+
+  // The simulated mouse's memory once the page's commands have gone out.
   sim::DeviceMemory Memory() {
+    EXPECT_TRUE(Settle());
     sim::DeviceMemory copy;
     simulator_->WithFirmware(Name(link_), [&](sim::Firmware& f) { copy = f.memory(); });
     return copy;

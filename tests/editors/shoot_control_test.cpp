@@ -3,6 +3,7 @@
 // when, reset, import and export.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -11,7 +12,9 @@
 
 #include "data/data_paths.h"
 #include "data/recoil_store.h"
+#include "devices/devices_fixture.h"
 #include "editors/editor_controls.h"
+#include "editors/hand_img_buttons.h"
 #include "editors/shoot_control.h"
 #include "support/temp_folder.h"
 #include "ui/button.h"
@@ -39,6 +42,15 @@ class RecoilWindow : public ui::WindowImplBase {
   T* Find(const std::string& name) {
     return dynamic_cast<T*>(m_pm.FindControl(name));
   }
+  void Notify(ui::TNotifyUI& msg) override {
+    seen.push_back(msg.sType + ":" + (msg.pSender ? msg.pSender->GetName() : ""));
+    WindowImplBase::Notify(msg);
+  }
+  int Count(const std::string& entry) const {
+    return static_cast<int>(std::count(seen.begin(), seen.end(), entry));
+  }
+
+  std::vector<std::string> seen;  // "type:sender"
 
  private:
   std::string file_;
@@ -77,6 +89,15 @@ class ShootControlTest : public ::testing::Test {
     if (window_ && ui::IsWindow(window_->GetHWND())) window_->DestroyWindow();
   }
   std::string Text(const std::string& name) { return window_->Find(name)->GetText(); }
+  void Mouse(ui::MouseInput::Kind kind, ui::Point pt) {
+    ui::MouseInput input;
+    input.kind = kind;
+    input.button = kind == ui::MouseInput::Kind::kMove ? ui::MouseInput::Button::kNone
+                                                       : ui::MouseInput::Button::kLeft;
+    input.pt = pt;
+    backend_.SendMouse(window_->GetNativeId(), input);
+    backend_.RunPending();
+  }
   std::string GunFile(int gun) { return FileText(user_ + data::RecoilFileName(gun)); }
 
   ui::headless::HeadlessBackend backend_;
@@ -158,6 +179,80 @@ TEST_F(ShootControlTest, ImportRefusesWhatIsNotAPatternAndExportCopiesTheFile) {
   const std::string exported = folder_.path() + "/out.shoot";
   ASSERT_TRUE(panel_->ExportGun(exported));
   EXPECT_EQ(FileText(exported), GunFile(0));
+}
+
+// The gun picture is wider than the panel: a drag pans it, and panning back stops at its left
+// edge with the width shown unchanged. Entering and leaving the picture is reported.
+TEST_F(ShootControlTest, GunPictureIsPannedByDraggingWithinItsEdges) {
+  using Kind = ui::MouseInput::Kind;
+  auto* picture = window_->Find<editors::CHandImgSelectButtonUI>("shoot_gun_image_0");
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->GetCursor(), ui::CursorShape::kSizeWE);
+  const ui::Rect at = picture->GetPos();
+  const int width = at.Width();
+  ASSERT_GT(width, 0);
+  EXPECT_EQ(picture->GetPictureSize(), (ui::Size{1200, 60}));
+  ASSERT_LT(width, 1200);
+  EXPECT_EQ(picture->GetSource(), (ui::Rect{0, 0, width, 60}));
+  EXPECT_EQ(picture->GetShownImage(),
+            "file='shoot/gun_0.png' source='0,0," + std::to_string(width) + ",60'");
+
+  const ui::Point middle{at.left + width / 2, at.top + 30};
+  Mouse(Kind::kMove, middle);
+  EXPECT_EQ(window_->Count("msenter:shoot_gun_image_0"), 1);
+  Mouse(Kind::kDown, middle);
+  Mouse(Kind::kMove, {middle.x - 100, middle.y});
+  EXPECT_EQ(picture->GetSource(), (ui::Rect{100, 0, width + 100, 60}));
+  Mouse(Kind::kMove, {middle.x - 60, middle.y});
+  EXPECT_EQ(picture->GetSource(), (ui::Rect{60, 0, width + 60, 60}));
+  // Back past the left edge: the source stops at 0 and keeps its width.
+  Mouse(Kind::kMove, {middle.x + 150, middle.y});
+  EXPECT_EQ(picture->GetSource(), (ui::Rect{0, 0, width, 60}));
+  Mouse(Kind::kMove, {middle.x - 40, middle.y});
+  Mouse(Kind::kUp, {middle.x - 40, middle.y});
+  EXPECT_EQ(picture->GetSource(), (ui::Rect{190, 0, width + 190, 60}));
+  EXPECT_EQ(picture->GetShownImage(), "file='shoot/gun_0.png' source='190,0," +
+                                          std::to_string(width + 190) + ",60'");
+  // Moving without a button pressed pans nothing.
+  Mouse(Kind::kMove, {middle.x - 140, middle.y});
+  EXPECT_EQ(picture->GetSource().left, 190);
+  Mouse(Kind::kMove, {at.left + 5, at.bottom + 40});
+  EXPECT_EQ(window_->Count("msleave:shoot_gun_image_0"), 1);
+
+  // The cursor names a layout may give; an unknown one leaves the cursor as it was.
+  EXPECT_EQ(editors::CursorByName("SizeNS"), ui::CursorShape::kSizeNS);
+  picture->SetAttribute("cursor", "bogus");
+  EXPECT_EQ(picture->GetCursor(), ui::CursorShape::kSizeWE);
+}
+
+// The bullet steps are buttons with their arrow painted over the button picture; they click and
+// report the mouse entering and leaving them.
+TEST_F(ShootControlTest, BulletStepButtonsPaintTheirArrowAndClick) {
+  using Kind = ui::MouseInput::Kind;
+  auto* next = window_->Find<editors::CHandImgButtonUI>("bullet_selected_next");
+  ASSERT_NE(next, nullptr);
+  ASSERT_NE(window_->Find<editors::CHandImgButtonUI>("bullet_selected_prev"), nullptr);
+  pagetest::RecordingRender render;
+  next->PaintStatusImage(render);
+  ASSERT_EQ(render.images.size(), 2u);
+  EXPECT_NE(render.images[0].path.find("btn_ghost.png"), std::string::npos);
+  EXPECT_NE(render.images[1].path.find("arrow_next.png"), std::string::npos);
+
+  const ui::Rect at = next->GetPos();
+  const ui::Point inside{at.left + at.Width() / 2, at.top + at.Height() / 2};
+  Mouse(Kind::kMove, inside);
+  Mouse(Kind::kDown, inside);
+  Mouse(Kind::kUp, inside);
+  Mouse(Kind::kMove, {at.right + 200, at.bottom + 100});
+  EXPECT_EQ(window_->Count("msenter:bullet_selected_next"), 1);
+  EXPECT_EQ(window_->Count("click:bullet_selected_next"), 1);
+  EXPECT_EQ(window_->Count("msleave:bullet_selected_next"), 1);
+  // A press that ends outside is no click.
+  Mouse(Kind::kMove, inside);
+  Mouse(Kind::kDown, inside);
+  Mouse(Kind::kMove, {at.right + 200, at.bottom + 100});
+  Mouse(Kind::kUp, {at.right + 200, at.bottom + 100});
+  EXPECT_EQ(window_->Count("click:bullet_selected_next"), 1);
 }
 
 }  // namespace

@@ -729,7 +729,7 @@ TEST_F(SkinRenderTest, EveryPageAndTheNoDeviceNoticeRender) {
   };
   for (const Shot& shot : {Shot{-1, "lan_en.xml", 96, "nodevice_en_96"}, Shot{-1, "lan_cn.xml", 144, "nodevice_cn_144"},
                            Shot{0, "lan_en.xml", 96, "mouse_en_96"}, Shot{0, "lan_cn.xml", 144, "mouse_cn_144"},
-                           Shot{0, "lan_en.xml", 96, "mouse_stages_en_96", 2}, Shot{0, "lan_cn.xml", 144, "mouse_system_cn_144", 3},
+                           Shot{0, "lan_en.xml", 96, "mouse_stages_en_96", 2}, Shot{0, "lan_en.xml", 96, "mouse_recoil_en_96", 0, 2}, Shot{0, "lan_cn.xml", 144, "mouse_system_cn_144", 3},
                            Shot{1, "lan_en.xml", 96, "keyboard_system_en_96", 3}, Shot{1, "lan_cn.xml", 144, "keyboard_keys_cn_144", 0, 1}, Shot{1, "lan_cn.xml", 144, "keyboard_system_cn_144", 3},
                            Shot{2, "lan_en.xml", 96, "mousepad_en_96"}, Shot{3, "lan_en.xml", 96, "headset_en_96"},
                            Shot{3, "lan_cn.xml", 144, "headset_cn_144"}}) {

@@ -822,6 +822,30 @@ void MousePicture() {
 
 }  // namespace
 
+// The recoil panel's gun pictures: a strip wider than the panel that the user pans by dragging,
+// with the gun's spray of 30 bullets drawn from left to right (a different drift per gun).
+void GunPictures() {
+  for (int gun = 0; gun < 4; ++gun) {
+    Save(QString("shoot/gun_%1").arg(gun), 1200, 60, [gun](QPainter& p) {
+      RoundBox(p, QRectF(0, 0, 1200, 60), 8, kCard);
+      p.setPen(QPen(kLine, 1));
+      for (int x = 40; x < 1200; x += 40) p.drawLine(QPointF(x, 8), QPointF(x, 52));
+      p.drawLine(QPointF(8, 30), QPointF(1192, 30));
+      QPointF last(20, 30);
+      for (int b = 0; b < 30; ++b) {
+        const double drift = std::sin((b + 1) * (0.35 + 0.12 * gun)) * (6 + 3 * gun);
+        const QPointF at(20 + b * 39.5, 30 + drift);
+        p.setPen(QPen(QColor(kAccent.red(), kAccent.green(), kAccent.blue(), 90), 1.5));
+        p.drawLine(last, at);
+        p.setPen(Qt::NoPen);
+        p.setBrush(b == 0 ? kWarn : kAccent);
+        p.drawEllipse(at, 3.5, 3.5);
+        last = at;
+      }
+    });
+  }
+}
+
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   g_folder = argc > 1 ? argv[1] : ".";
@@ -831,6 +855,7 @@ int main(int argc, char** argv) {
   PowerPictures();
   KeyboardPictures();
   MousePicture();
+  GunPictures();
 
   CaptionButton("common/sys_min", GlyphMin);
   CaptionButton("common/sys_max", GlyphMax);

@@ -902,23 +902,31 @@ def macro_control():
 
 
 def shoot_control():
-    """The recoil editor: four guns (the picture page of each shows its name), 30 bullets, the
+    """The recoil editor: four guns (the picture page of each shows its spray), 30 bullets, the
     bullet's two moves and its pause, and the four pattern commands. Fits the mouse page's room
     (656 x 450 at 96 DPI)."""
     guns = row([radio("shoot_gun_op_%d" % g, "gun_%d_txt" % (g + 1), 110, "shoot_gun", g == 0) for g in range(4)],
                height=30, childpadding=8)
+    # Each gun's spray picture is wider than the panel: the user drags it sideways.
     pictures = "<TabLayout %s>\n%s\n</TabLayout>" % (
         attrs(name="shoot_image_display_switch", height=60, selectedid=0),
-        "\n".join(label("gun_%d_txt" % (g + 1), None, height=60, font=11, color=TEXT, align="center")
+        "\n".join("<HandImgSelectButton %s />" % attrs(
+            name="shoot_gun_image_%d" % g, height=60, handimage="shoot/gun_%d.png" % g, cursor="sizewe",
+            tooltip="shoot_image_drag_tip", resourcetext="true")
                   for g in range(4)))
+    # The previous and next buttons carry their arrow over the button picture.
+    def step(name, text, arrow, left):
+        picture = "file='common/%s.png' source='0,0,24,40' dest='%s'" % (arrow, "0,-5,24,35" if left else "46,-5,70,35")
+        return button(name, text, 70, handimage=picture, textpadding="16,0,0,0" if left else "0,0,16,0").replace(
+            "<Button ", "<HandImgButton ", 1)
     bullet_rows = []
     for first in (0, 15):
         bullet_rows.append(row([radio("bullet_op_%d" % b, str(b + 1), 34, "shoot_bullet", b == 0, resource=False)
                                 for b in range(first, first + 15)], height=26, childpadding=4))
     select = row([
-        button("bullet_selected_prev", "shoot_prev_text", 70),
+        step("bullet_selected_prev", "shoot_prev_text", "arrow_prev", True),
         label("1", 40, height=26, font=50, color=TEXT, resource=False, name="bullet_select_index", align="center"),
-        button("bullet_selected_next", "shoot_next_text", 70),
+        step("bullet_selected_next", "shoot_next_text", "arrow_next", False),
     ], height=30, childpadding=8)
     number = lambda name: edit(name, 80, numberonly="true", maxchar=5)
     editing = "<VerticalLayout %s>\n%s\n</VerticalLayout>" % (

@@ -1,12 +1,13 @@
-// Key captions of the keyboard's page: each key button's tooltip names the key and what it is
-// assigned to, and the page's key information list shows the same pairs row by row.
+#include "devices/key_captions.h"
+
+#include <algorithm>
 #include <optional>
 #include <string>
 
-#include "data/assign_code.h"
 #include "data/factory_tables.h"
 #include "devices/device_key_button.h"
 #include "devices/keyboard_device.h"
+#include "devices/mouse_device.h"
 #include "ui/label.h"
 #include "ui/list.h"
 #include "ui/render.h"
@@ -48,26 +49,25 @@ ui::CListContainerElementUI* NewKeyInfoRow() {
 
 }  // namespace
 
-void CTarvolenKeyboardDevice::RefreshKeyCaptions() {
-  auto* list = dynamic_cast<ui::CListUI*>(FindSubControl(kKeyInfoList));
+void ShowKeyCaptions(CTarvolenUSBDevice& page, const std::vector<data::KeyEntry>& keys,
+                     data::PageKind kind, const std::vector<std::string>& macroNames,
+                     const std::function<std::string(int key)>& titleKey) {
+  auto* list = dynamic_cast<ui::CListUI*>(page.FindSubControl(kKeyInfoList));
   if (list) list->RemoveAll();
-  const std::span<const data::Assignment> factory = data::DefaultKeyTable();
-  const int keys = std::min(static_cast<int>(workingKeys_.size()), KeyButtonSlots());
-  for (int k = 0; k < keys; ++k) {
-    CDeviceKeyButtonUI* button = KeyButton(k);
+  const int count = std::min(static_cast<int>(keys.size()), page.KeyButtonSlots());
+  for (int k = 0; k < count; ++k) {
+    CDeviceKeyButtonUI* button = page.KeyButton(k);
     if (!button) continue;
-    const data::KeyEntry& entry = workingKeys_[static_cast<size_t>(k)];
+    const data::KeyEntry& entry = keys[static_cast<size_t>(k)];
     button->SetKeyDefault(entry.current == entry.defaults);
     const std::optional<std::string> caption =
-        data::CaptionOf(entry.current, data::PageKind::kKeyboard, macroNames_, ResolveText);
+        data::CaptionOf(entry.current, kind, macroNames, ResolveText);
     if (!caption) {
       button->SetToolTip("");
       continue;
     }
-    const std::string title =
-        k < static_cast<int>(factory.size())
-            ? ResolveText(data::KeyboardKeyName(factory[static_cast<size_t>(k)]))
-            : std::string();
+    const std::string key = titleKey(k);
+    const std::string title = key.empty() ? std::string() : ResolveText(key);
     // The toolkit's tooltip has no title line of its own: the key's name comes first.
     button->SetToolTip(title.empty() ? *caption : title + "\n" + *caption);
 
@@ -81,6 +81,24 @@ void CTarvolenKeyboardDevice::RefreshKeyCaptions() {
     // (another device shown) when the captions are refreshed.
     row->SetVisible(button->IsOwnVisible());
   }
+}
+
+void CTarvolenKeyboardDevice::RefreshKeyCaptions() {
+  // A key's name is the keyboard row of its factory code.
+  const std::span<const data::Assignment> factory = data::DefaultKeyTable();
+  ShowKeyCaptions(*this, workingKeys_, data::PageKind::kKeyboard, macroNames_, [factory](int k) {
+    return k < static_cast<int>(factory.size())
+               ? data::KeyboardKeyName(factory[static_cast<size_t>(k)])
+               : std::string();
+  });
+}
+
+void CTarvolenMouseDevice::RefreshKeyCaptions() {
+  const std::span<const char* const> names = data::MouseKeyNames();
+  ShowKeyCaptions(*this, workingKeys_, data::PageKind::kMouse, macroNames_, [names](int k) {
+    return k < static_cast<int>(names.size()) ? std::string(names[static_cast<size_t>(k)])
+                                              : std::string();
+  });
 }
 
 }  // namespace devices
