@@ -296,10 +296,13 @@ TEST_F(MousepadTest, PreviewFramesReachThePadScaledByBrightnessAndPaintTheLeds) 
   };
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   int chosen = -1;
+  sim::DeviceMemory memory;
   for (;;) {
+    // One frame, wholly sent before the pad's memory is read (it arrives in several reports).
     pad.StreamLightFrame();
-    backend_.RunPending();
-    const std::vector<uint8_t> frame = Memory().lightFrame;
+    ASSERT_TRUE(Settle());
+    memory = Memory();
+    const std::vector<uint8_t>& frame = memory.lightFrame;
     bool same = frame.size() >= 3 * kPadLeds;
     chosen = -1;
     for (int i = 0; same && i < kPadLeds; ++i) {
@@ -312,7 +315,6 @@ TEST_F(MousepadTest, PreviewFramesReachThePadScaledByBrightnessAndPaintTheLeds) 
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   // Only the pad's 15 LEDs are sent, and the page's LED buttons show the same colours.
-  const sim::DeviceMemory memory = Memory();
   for (const sim::RequestRecord& request : memory.requests) {
     if (request.command == sim::kCmdLightFrame) {
       EXPECT_LE(request.offset + request.length, 3 * kPadLeds);
