@@ -18,7 +18,8 @@ constexpr int kItemHeight = 30;
 constexpr char kExportSuffix[] = ".json";
 
 // Tabs hidden per kind: the pointer tab (5) everywhere but on mice; the key, macro and system
-// tabs (2-4) on the mousepad and the headset; the headset's own three (6-8) elsewhere.
+// tabs (2-4) on the mousepad and the headset; the headset's sound and surround tabs (6, 8)
+// elsewhere. The seventh tab is the headset's voice changer and, on a mouse, its recoil editor.
 bool TabShown(int kind, int tab) {
   switch (kind) {
     case 1:
@@ -26,7 +27,7 @@ bool TabShown(int kind, int tab) {
       return tab <= 4;
     case 2:
     case 6:
-      return tab <= 5;
+      return tab <= 5 || tab == 7;
     case 3:
       return tab == 1;
     case 7:

@@ -105,6 +105,11 @@ TEST_P(MouseProgramTest, ConnectsShowsTheStagesAndWritesAStage) {
   EXPECT_EQ(SettingsByte(name, 14 + 9 * 2 + 4), 40);
   EXPECT_EQ(SettingsByte(name, 59), 1);
   EXPECT_TRUE(h.Wait("", "DPI_edit_2", "text", "4100", 5000));
+
+  // The recoil editor is the mouse's seventh function tab.
+  EXPECT_TRUE(h.Wait("", "magic_Op_tab", "visible", true, 5000));
+  ASSERT_TRUE(h.Call(R"({"op":"click","name":"magic_Op_tab"})")["ok"].asBool());
+  EXPECT_TRUE(h.Wait("", "shoot_gun_op_0", "visible", true, 5000));
 }
 
 // A stage colour is chosen in the colour window: the page, the mouse's record and the profile

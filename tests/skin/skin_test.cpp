@@ -378,7 +378,7 @@ TEST_F(SkinTest, ProfileStripsOfferTheFunctionTabsOfTheirDeviceKind) {
     const char* tabs;  // '1' = tab shown, in the order above
   };
   const Shown shown[] = {{"XML/DeviceXml/keyboarddevice.xml", "11110000"},
-                         {"XML/DeviceXml/mousedevice.xml", "11111000"},
+                         {"XML/DeviceXml/mousedevice.xml", "11111010"},
                          {"XML/DeviceXml/mousepaddevice.xml", "10000000"},
                          {"XML/DeviceXml/zu6533device.xml", "10000111"}};
   std::set<std::string> groups;

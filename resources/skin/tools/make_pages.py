@@ -286,9 +286,11 @@ FUNCTION_TABS = [
 # The tabs each kind of page offers: the three headset audio tabs are off unless a page turns
 # them on; the keyboard has no pointer tab, the mousepad only lighting.
 HEADSET_TABS = {"6533_voice_Op_tab", "magic_Op_tab", "Virtual7.1_Op_tab"}
+# On a mouse the seventh function page is the recoil editor: its tab is shown with its own caption.
+TAB_TEXTS = {"mouse": {"magic_Op_tab": "function_tab_recoil_text"}}
 SHOWN_TABS = {
     "keyboard": {"deng_Op_tab", "key_Op_tab", "macro_Op_tab", "system_Op_tab"},
-    "mouse": {"deng_Op_tab", "key_Op_tab", "macro_Op_tab", "system_Op_tab", "cursor_Op_tab"},
+    "mouse": {"deng_Op_tab", "key_Op_tab", "macro_Op_tab", "system_Op_tab", "cursor_Op_tab", "magic_Op_tab"},
     "mousepad": {"deng_Op_tab"},
     "headset": {"deng_Op_tab"} | HEADSET_TABS,
 }
@@ -320,7 +322,8 @@ def profile_strip(kind):
     """The profile panel: the profile list, the menu button, and either the function tab options
     or the profile command menu ("profile_menu_layout", hidden until the menu button shows it)."""
     group = "%s_function_tab" % kind
-    tabs = [function_tab(name, text, group, name in SHOWN_TABS[kind], i == 0)
+    texts = TAB_TEXTS.get(kind, {})
+    tabs = [function_tab(name, texts.get(name, text), group, name in SHOWN_TABS[kind], i == 0)
             for i, (name, text) in enumerate(FUNCTION_TABS)]
     menu = [edit("device_profile_name_edit", 110, maxchar=64)]
     menu += [button(name, text, width, height=28) for name, text, width in PROFILE_COMMANDS]
