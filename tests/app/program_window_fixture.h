@@ -34,7 +34,8 @@ namespace apptest {
 
 class ProgramWindowTest : public ::testing::Test {
  protected:
-  // Starts the simulator with `devices` plugged, then builds the main window.
+  // Starts the simulator with `devices` plugged, then builds the main window (its catalogue as
+  // the program takes it, overrides from PELKA_CATALOGUE included).
   void Start(const std::vector<sim::DeviceSpec>& devices) {
     simulator_ = std::make_unique<sim::Simulator>(bus_.folder(), 7);
     for (const sim::DeviceSpec& spec : devices) simulator_->AddDevice(spec);
@@ -49,7 +50,8 @@ class ProgramWindowTest : public ::testing::Test {
     messages_.application = ui::RegisterWindowMessage("program window test");
     app::RegisterMessagesAToE(&messages_);
     shell::InstallMessageBox();
-    wnd_ = std::make_unique<app::CMainWnd>(messages_, app::Catalogue(), app::MainWndOptions{});
+    wnd_ = std::make_unique<app::CMainWnd>(messages_, app::Catalogue::FromEnvironment(),
+                                           app::MainWndOptions{});
     auto commands = std::make_shared<app::MainCommands>();
     for (app::MainPart part : {app::MainPart::kCommands, app::MainPart::kKeyAssign,
                                app::MainPart::kHook, app::MainPart::kLighting,
@@ -80,13 +82,13 @@ class ProgramWindowTest : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   }
-  // The page of the first device of the kind once its tab is the selected one and the connection
-  // sequence has loaded its profile.
-  devices::CTarvolenUSBDevice* CurrentPage(int kind) {
+  // The page of the first device of the kind once its channel is open and the connection
+  // sequence has loaded its profile (and, with `current`, its tab is the selected one).
+  devices::CTarvolenUSBDevice* ConnectedPage(int kind, bool current = false) {
     devices::CTarvolenUSBDevice* page = nullptr;
     PumpUntil([&] {
       const auto& list = wnd_->DeviceList(kind);
-      if (!list.empty() && wnd_->CurrentDevice() == list.front() &&
+      if (!list.empty() && (!current || wnd_->CurrentDevice() == list.front()) &&
           list.front()->CommandChannel().IsOpen() && !list.front()->GetProfileName().empty()) {
         page = list.front();
       }
@@ -94,6 +96,7 @@ class ProgramWindowTest : public ::testing::Test {
     });
     return page;
   }
+  devices::CTarvolenUSBDevice* CurrentPage(int kind) { return ConnectedPage(kind, true); }
   // Until the device's I/O worker has run everything queued and the profile files are written.
   bool Settle(devices::CTarvolenUSBDevice* device) {
     const bool idle = PumpUntil(
