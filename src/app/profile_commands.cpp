@@ -42,16 +42,10 @@ void LoadSelectedProfile(CMainWnd& wnd, devices::CTarvolenUSBDevice& device,
   WriteSettings(wnd, device);
 }
 
+// The macros the keys use and the key table go to the device, with the upload's report; the
+// profile is not stored (it was just loaded).
 bool UploadWithoutSaving(CMainWnd& wnd, devices::CTarvolenUSBDevice& device) {
-  const int32_t result = device.UploadMacros(device.CollectMacroSlots());
-  if (result != 0 && result != -1) {
-    shell::ShowMessageBox(wnd.GetHWND(), std::string(), MacroOverflowText(result), wnd.ChosenDpi(),
-                          false, shell::kMessageOk);
-    return false;
-  }
-  if (result == -1) Tell(wnd, "message_text_7");
-  device.WriteProfileKeyTable(0);
-  return true;
+  return UploadMacrosAndKeyTable(wnd.GetHWND(), wnd.ChosenDpi(), &device);
 }
 
 bool HasKeys(const devices::CTarvolenUSBDevice& device) {

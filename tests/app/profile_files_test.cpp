@@ -1,8 +1,9 @@
-// Profile import and export through the keyboard's page and the main window's commands, with the
-// file dialogs answering from the headless backend's queue: files that are no profile of this
-// keyboard are refused with the reason and change nothing; an export names the file after the
-// profile and carries its latest edits; the exported file imports as a new profile that the
-// keyboard then switches to.
+// The profile panel's commands through the keyboard's page and the main window's command table.
+// Import and export, with the file dialogs answering from the headless backend's queue: files
+// that are no profile of this keyboard are refused with the reason and change nothing; an export
+// names the file after the profile and carries its latest edits; the exported file imports as a
+// new profile that the keyboard then switches to. A choice in a page's profile list switches
+// that page's device even when another page is shown before the switch timer fires.
 #include <sys/stat.h>
 
 #include <fstream>
@@ -173,6 +174,44 @@ TEST_F(ProfileFilesTest, ExportCarriesTheLatestEditsAndImportsBackAsANewProfile)
   EXPECT_EQ(List().Selected(), 1);
   EXPECT_EQ(StoredLight(), light);
   EXPECT_TRUE(Settle(keyboard_));
+}
+
+}  // namespace
+
+namespace {
+
+using ProfileChoiceTest = apptest::ProgramWindowTest;
+
+// The user chooses a profile on the keyboard's page and shows the headset's page before the
+// switch timer fires: the keyboard switches, the headset keeps its profile.
+TEST_F(ProfileChoiceTest, ChoiceSwitchesItsOwnDeviceWhenAnotherPageIsShownBeforeTheTimer) {
+  ASSERT_NO_FATAL_FAILURE(Start({{sim::DeviceKind::kKeyboard, 0, 0, ""},
+                                 {sim::DeviceKind::kHeadset, 0, 0, ""}}));
+  devices::CTarvolenUSBDevice* headset = ConnectedPage(device::kTypeHeadset);
+  ASSERT_NE(headset, nullptr);
+  ASSERT_NE(ConnectedPage(device::kTypeKeyboard), nullptr);
+  while (wnd_->CurrentDevice() != wnd_->DeviceList(device::kTypeKeyboard).front()) {
+    wnd_->SelectPreviousTab();
+  }
+  devices::CTarvolenUSBDevice* keyboard = CurrentPage(device::kTypeKeyboard);
+  ASSERT_NE(keyboard, nullptr);
+  const std::string headsetProfile = headset->GetProfileName();
+  ASSERT_TRUE(Click(keyboard, "device_profile_menu_btn"));
+  ASSERT_TRUE(Click(keyboard, "device_add_btn"));
+  data::ProfileList list(keyboard->UserDataFolder(), keyboard->DefaultDataPath());
+  ASSERT_EQ(list.LoadList(), 2);
+
+  ASSERT_EQ(ui::actions::SelectItem(On(keyboard, "device_profile_combo"), 0),
+            ui::actions::Result::kOk);
+  ASSERT_EQ(ui::actions::SelectItem(On(keyboard, "device_profile_combo"), 1),
+            ui::actions::Result::kOk);
+  wnd_->SelectNextTab();
+  ASSERT_EQ(wnd_->CurrentDevice(), headset);
+  ASSERT_TRUE(PumpUntil(
+      [&] { return !ui::HasWindowTimer(wnd_->GetHWND(), app::kTimerProfileSelect); }));
+  EXPECT_TRUE(Settle(keyboard));
+  EXPECT_EQ(keyboard->GetProfileName(), list.UuidOf(1));
+  EXPECT_EQ(headset->GetProfileName(), headsetProfile);
 }
 
 }  // namespace
