@@ -70,6 +70,15 @@ class ProfileFilesTest : public apptest::ProgramWindowTest {
     return plat::JsonInt(dynamic_cast<devices::CTarvolenKeyboardDevice&>(*keyboard_).Profile().CurrentObject()["LightInfo"]["Light"], -1);
   }
 
+  // Settings records the keyboard has taken so far.
+  uint64_t SettingsWrites() {
+    uint64_t count = 0;
+    simulator_->WithFirmware("keyboard", [&](sim::Firmware& firmware) {
+      for (uint8_t command : firmware.memory().commands) count += command == 0x06 ? 1 : 0;
+    });
+    return count;
+  }
+
   devices::CTarvolenUSBDevice* keyboard_ = nullptr;
 };
 
@@ -212,6 +221,62 @@ TEST_F(ProfileChoiceTest, ChoiceSwitchesItsOwnDeviceWhenAnotherPageIsShownBefore
   EXPECT_TRUE(Settle(keyboard));
   EXPECT_EQ(keyboard->GetProfileName(), list.UuidOf(1));
   EXPECT_EQ(headset->GetProfileName(), headsetProfile);
+}
+
+}  // namespace
+
+namespace {
+
+// "default_btn" asks first: Cancel leaves the edited profile as it is; OK puts the defaults back
+// into the profile (its name stays), on the page and on the keyboard.
+TEST_F(ProfileFilesTest, DefaultButtonAsksThenRestoresTheDefaultSettings) {
+  const Json::Value defaults = plat::ReadJsonFile(keyboard_->DefaultDataPath());
+  const int defaultLight = plat::JsonInt(defaults["Device"][0]["LightInfo"]["Light"], -1);
+  ASSERT_GE(defaultLight, 0);
+  const int edited = defaultLight == 1 ? 2 : 1;
+  ASSERT_EQ(ui::actions::SetSliderValue(On(keyboard_, "deng_light_slider"), edited),
+            ui::actions::Result::kOk);
+  ASSERT_TRUE(Settle(keyboard_));
+  const std::string path = List().PathOf(0);
+  const Json::Value before = plat::ReadJsonFile(path);
+  ASSERT_EQ(plat::JsonInt(before["Device"][0]["LightInfo"]["Light"]), edited);
+
+  cancelNext_ = true;
+  ASSERT_TRUE(Click(keyboard_, "default_btn"));
+  ASSERT_TRUE(Settle(keyboard_));
+  EXPECT_EQ(shown_, std::vector<std::string>{Text("message_text_22")});
+  EXPECT_EQ(plat::ReadJsonFile(path), before);
+  EXPECT_EQ(StoredLight(), edited);
+
+  const uint64_t settingsWrites = SettingsWrites();
+  ASSERT_TRUE(Click(keyboard_, "default_btn"));
+  ASSERT_TRUE(Settle(keyboard_));
+  EXPECT_EQ(shown_.size(), 2u);
+  EXPECT_EQ(StoredLight(), defaultLight);
+  const Json::Value after = plat::ReadJsonFile(path);
+  EXPECT_EQ(after["Device"][0], defaults["Device"][0]);
+  EXPECT_EQ(after["profilename"], before["profilename"]);
+  EXPECT_EQ(SettingsWrites(), settingsWrites + 1);
+}
+
+}  // namespace
+
+namespace {
+
+// "device_reset_btn" on the keyboard: asked first, the profile keeps its name, and the key
+// editor that showed a key is hidden.
+TEST_F(ProfileFilesTest, ResetKeepsTheNameAndHidesTheKeyEditor) {
+  ASSERT_TRUE(Click(keyboard_, "device_profile_menu_btn"));  // the function tabs again
+  ASSERT_TRUE(Click(keyboard_, "key_Op_tab"));
+  ASSERT_TRUE(Click(keyboard_, "key_0"));
+  ASSERT_TRUE(On(keyboard_, "keyset_layout")->IsVisible());
+  ASSERT_TRUE(Click(keyboard_, "device_profile_menu_btn"));
+  const std::string name = List().NameOf(0);
+  ASSERT_TRUE(Click(keyboard_, "device_reset_btn"));
+  ASSERT_TRUE(Settle(keyboard_));
+  EXPECT_EQ(shown_, std::vector<std::string>{Text("message_text_22")});
+  EXPECT_FALSE(On(keyboard_, "keyset_layout")->IsVisible());
+  EXPECT_EQ(List().NameOf(0), name);
 }
 
 }  // namespace

@@ -108,10 +108,18 @@ class ProgramWindowTest : public ::testing::Test {
   static T* On(devices::CTarvolenUSBDevice* page, const char* name) {
     return page != nullptr ? dynamic_cast<T*>(page->FindSubControl(name)) : nullptr;
   }
-  // The user clicks the control of the page; the click's command runs on return.
+  // The user clicks the control of the page (on the function tab that holds it); the click's
+  // command runs on return.
   static bool Click(devices::CTarvolenUSBDevice* page, const char* name) {
     ui::CControlUI* control = On(page, name);
-    return control != nullptr && ui::actions::Click(control) == ui::actions::Result::kOk;
+    if (control == nullptr) return false;
+    for (ui::CControlUI* child = control; child->GetParent() != nullptr;
+         child = child->GetParent()) {
+      if (auto* tabs = dynamic_cast<ui::CTabLayoutUI*>(child->GetParent())) {
+        tabs->SelectItem(tabs->GetItemIndex(child));
+      }
+    }
+    return ui::actions::Click(control) == ui::actions::Result::kOk;
   }
 
   // The texts of the message windows shown so far.
