@@ -6,6 +6,11 @@
 //
 // Stopping: the stop event is set, then the interface's cancel event wakes a read in progress,
 // and the thread is joined. Nothing is ever ended by force.
+//
+// The headset has no listener: the catalogue gives it no event interface, and its one interface
+// (consumer page, usage 1) is its command interface, whose input reports are command replies and
+// its volume and mute keys. None of them carries a usage the headset reacts to (0x401, 0x404), so
+// a second reader there would only see traffic that is not meant for it.
 #pragma once
 
 #include <atomic>
