@@ -199,8 +199,8 @@ TEST_F(ProfileChoiceTest, ChoiceSwitchesItsOwnDeviceWhenAnotherPageIsShownBefore
   devices::CTarvolenUSBDevice* headset = ConnectedPage(device::kTypeHeadset);
   ASSERT_NE(headset, nullptr);
   ASSERT_NE(ConnectedPage(device::kTypeKeyboard), nullptr);
-  for (int tab = 0; tab < 4 && wnd_->CurrentDevice() != wnd_->DeviceList(device::kTypeKeyboard).front();
-       ++tab) {
+  devices::CTarvolenUSBDevice* keyboardPage = wnd_->DeviceList(device::kTypeKeyboard).front();
+  for (int tab = 0; tab < 4 && wnd_->CurrentDevice() != keyboardPage; ++tab) {
     wnd_->SelectPreviousTab();
   }
   devices::CTarvolenUSBDevice* keyboard = CurrentPage(device::kTypeKeyboard);
