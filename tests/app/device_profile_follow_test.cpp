@@ -33,7 +33,10 @@ class DeviceProfileFollowTest : public apptest::ProgramWindowTest {
     EXPECT_EQ(list.LoadList(), 3);
     EXPECT_EQ(ui::actions::SelectItem(On(page, "device_profile_combo"), 0),
               ui::actions::Result::kOk);
-    EXPECT_TRUE(PumpUntil([&] { return Selected(page) == 0 && !ui::HasWindowTimer(wnd_->GetHWND(), app::kTimerProfileSelect); }));
+    EXPECT_TRUE(PumpUntil([&] {
+      return Selected(page) == 0 &&
+             !ui::HasWindowTimer(wnd_->GetHWND(), app::kTimerProfileSelect);
+    }));
     EXPECT_TRUE(Settle(page));
     return {list.UuidOf(0), list.UuidOf(1), list.UuidOf(2)};
   }

@@ -30,7 +30,8 @@ std::map<std::string, size_t> FolderState(const std::string& folder) {
   std::map<std::string, size_t> state;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    state[entry.path().filename().string()] = std::hash<std::string>()(ReadBytes(entry.path().string()));
+    const std::string bytes = ReadBytes(entry.path().string());
+    state[entry.path().filename().string()] = std::hash<std::string>()(bytes);
   }
   return state;
 }
@@ -67,7 +68,8 @@ class ProfileFilesTest : public apptest::ProgramWindowTest {
 
   // The brightness of the keyboard's profile as the page holds it.
   int StoredLight() const {
-    return plat::JsonInt(dynamic_cast<devices::CTarvolenKeyboardDevice&>(*keyboard_).Profile().CurrentObject()["LightInfo"]["Light"], -1);
+    auto& keyboard = dynamic_cast<devices::CTarvolenKeyboardDevice&>(*keyboard_);
+    return plat::JsonInt(keyboard.Profile().CurrentObject()["LightInfo"]["Light"], -1);
   }
 
   // Settings records the keyboard has taken so far.
