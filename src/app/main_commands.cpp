@@ -53,7 +53,11 @@ MainCommands::MainCommands() {
 }
 
 void MainCommands::OnTimer(CMainWnd& wnd, uint32_t id) {
-  if (id == kTimerProfileSelect) SwitchToChosenProfile(wnd, wnd.CurrentDevice());
+  if (id != kTimerProfileSelect) return;
+  // Each page the user chose a profile on switches its own device, whichever page is shown now.
+  for (devices::CTarvolenUSBDevice* device : wnd.TakeChosenProfileDevices()) {
+    SwitchToChosenProfile(wnd, device);
+  }
 }
 
 bool MainCommands::OnNotify(CMainWnd& wnd, ui::TNotifyUI& msg,
@@ -100,7 +104,7 @@ std::string MacroOverflowText(int count) {
   return text.replace(mark, sizeof(kNumberMark) - 1, number);
 }
 
-bool UploadMacrosWithReport(ui::WindowHandle owner, int dpi, devices::CTarvolenUSBDevice* device) {
+bool UploadMacrosAndKeyTable(ui::WindowHandle owner, int dpi, devices::CTarvolenUSBDevice* device) {
   if (device == nullptr) return true;
   const int32_t result = device->UploadMacros(device->CollectMacroSlots());
   if (result != kUploadDone && result != kUploadMemoryUnknown) {
@@ -112,7 +116,12 @@ bool UploadMacrosWithReport(ui::WindowHandle owner, int dpi, devices::CTarvolenU
     shell::ShowMessageBox(owner, std::string(), kMacroUploadFailed, dpi, true, shell::kMessageOk);
   }
   device->WriteProfileKeyTable(0);
-  device->SaveProfileData();
+  return true;
+}
+
+bool UploadMacrosWithReport(ui::WindowHandle owner, int dpi, devices::CTarvolenUSBDevice* device) {
+  if (!UploadMacrosAndKeyTable(owner, dpi, device)) return false;
+  if (device != nullptr) device->SaveProfileData();
   return true;
 }
 

@@ -86,8 +86,10 @@ class MainCommands : public IMainWindowPart {
 std::string MacroOverflowText(int count);
 // Lists the macros the device's keys use and uploads them. A result other than 0 and -1 shows
 // the "message_text_16" text with that number and stops (false). -1 shows "message_text_7" and
-// goes on. Then the profile's key table is written and the profile saved (true). Without a
-// device nothing is done (true). Messages are owned by `owner` at its DPI.
+// goes on. Then the profile's key table is written (true). Without a device nothing is done
+// (true). Messages are owned by `owner` at its DPI. (The profile switch and reset upload so.)
+bool UploadMacrosAndKeyTable(ui::WindowHandle owner, int dpi, devices::CTarvolenUSBDevice* device);
+// UploadMacrosAndKeyTable, and when it went on the profile is saved.
 bool UploadMacrosWithReport(ui::WindowHandle owner, int dpi, devices::CTarvolenUSBDevice* device);
 // The same over the main window; when it went on, switching is enabled again and the key
 // editor's buttons rest (SetSwitchingEnabled(false, true)).

@@ -1,7 +1,9 @@
 #include "app/main_wnd.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "app/control_table.h"
 #include "device/hid_interface.h"
@@ -188,6 +190,7 @@ void CMainWnd::Notify(ui::TNotifyUI& msg) {
     OnValueChanged(msg);
   } else if (msg.Is(ui::NotifyType::kItemSelect)) {
     if (senderName == "device_profile_combo") {
+      NoteProfileChoice(msg.pSender);
       ui::SetWindowTimer(GetHWND(), kTimerProfileSelect, 400);
     } else {
       RouteToPart(msg);
@@ -209,6 +212,22 @@ bool CMainWnd::RouteToPart(ui::TNotifyUI& msg) {
   }
   IMainWindowPart* part = Part(PartForName(msg.sType, msg.pSender->GetName()));
   return part != nullptr && part->OnNotify(*this, msg, CurrentDevice());
+}
+
+void CMainWnd::NoteProfileChoice(ui::CControlUI* combo) {
+  for (ui::CControlUI* control = combo; control != nullptr; control = control->GetParent()) {
+    auto* device = dynamic_cast<devices::CTarvolenUSBDevice*>(control);
+    if (device == nullptr) continue;
+    if (std::find(chosenProfileDevices_.begin(), chosenProfileDevices_.end(), device) ==
+        chosenProfileDevices_.end()) {
+      chosenProfileDevices_.push_back(device);
+    }
+    return;
+  }
+}
+
+std::vector<devices::CTarvolenUSBDevice*> CMainWnd::TakeChosenProfileDevices() {
+  return std::exchange(chosenProfileDevices_, {});
 }
 
 void CMainWnd::OnClick(ui::TNotifyUI& msg) {

@@ -175,6 +175,9 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
   int TabIndexOf(const ui::CControlUI* tab) const;
   const std::vector<devices::CTarvolenUSBDevice*>& DeviceList(int kindType) const;
   std::vector<devices::CTarvolenUSBDevice*> AllDevices() const;
+  // The devices whose profile list the user chose in while timer 1055 ran, in the order of their
+  // first choice; taking them empties the list.
+  std::vector<devices::CTarvolenUSBDevice*> TakeChosenProfileDevices();
   SlotList& Slots() { return slots_; }
   const Catalogue& GetCatalogue() const { return catalogue_; }
   const AppMessages& Messages() const { return messages_; }
@@ -190,6 +193,8 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
 
   void OnWindowInit();
   void OnClick(ui::TNotifyUI& msg);
+  // Remembers the device whose page holds the profile list the user chose in.
+  void NoteProfileChoice(ui::CControlUI* combo);
   void OnSelectChanged(ui::TNotifyUI& msg);
   void OnValueChanged(ui::TNotifyUI& msg);
   bool RouteToPart(ui::TNotifyUI& msg);
@@ -277,6 +282,9 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
   std::atomic<bool> awake_{true};
   std::unique_ptr<hook::CDeviceHook> hook_;
   bool switchingEnabled_ = true;
+  // A choice in a page's profile list switches that page's device when timer 1055 fires, even
+  // when another page is shown by then.
+  std::vector<devices::CTarvolenUSBDevice*> chosenProfileDevices_;
   // Guards the device lists against the lighting-sync worker's reads.
   mutable std::mutex devicesMutex_;
 };

@@ -3,7 +3,9 @@
 // reset, and the function tab options.
 #include "app/main_commands.h"
 #include "app/main_wnd.h"
+#include "app/main_wnd_audio.h"
 #include "devices/device_object.h"
+#include "devices/panel_links.h"
 #include "editors/profile_panel.h"
 #include "shell/file_dialogs.h"
 #include "shell/msg_wnd.h"
@@ -42,16 +44,10 @@ void LoadSelectedProfile(CMainWnd& wnd, devices::CTarvolenUSBDevice& device,
   WriteSettings(wnd, device);
 }
 
+// The macros the keys use and the key table go to the device, with the upload's report; the
+// profile is not stored (it was just loaded).
 bool UploadWithoutSaving(CMainWnd& wnd, devices::CTarvolenUSBDevice& device) {
-  const int32_t result = device.UploadMacros(device.CollectMacroSlots());
-  if (result != 0 && result != -1) {
-    shell::ShowMessageBox(wnd.GetHWND(), std::string(), MacroOverflowText(result), wnd.ChosenDpi(),
-                          false, shell::kMessageOk);
-    return false;
-  }
-  if (result == -1) Tell(wnd, "message_text_7");
-  device.WriteProfileKeyTable(0);
-  return true;
+  return UploadMacrosAndKeyTable(wnd.GetHWND(), wnd.ChosenDpi(), &device);
 }
 
 bool HasKeys(const devices::CTarvolenUSBDevice& device) {
@@ -101,17 +97,41 @@ void ExportProfile(CommandContext& c) {
   panel->ExportProfile(path);
 }
 
+bool ConfirmReset(CMainWnd& wnd) {
+  return shell::ShowMessageBox(wnd.GetHWND(), std::string(), kConfirmReset, wnd.ChosenDpi(), true,
+                               shell::kMessageOkCancel) == 1;
+}
+
+void HideKeyEditor(devices::CTarvolenUSBDevice& device) {
+  if (auto* editor = devices::FindPagePanel<devices::IKeyAssignPanel>(&device)) editor->HidePanel();
+}
+
+// "device_reset_btn": the selected profile becomes the device's defaults again (keeping its name,
+// and on the headset its curves), the device takes it, the audio lighting styles go back to
+// theirs, and keyboards and mice get their macros and key table.
 void ResetProfile(CommandContext& c) {
   auto* panel = PanelOf(c.device);
-  if (panel == nullptr) return;
-  if (shell::ShowMessageBox(c.wnd->GetHWND(), std::string(), kConfirmReset, c.wnd->ChosenDpi(),
-                            true, shell::kMessageOkCancel) != 1) {
-    return;
-  }
+  if (panel == nullptr || !ConfirmReset(*c.wnd)) return;
   if (!panel->ResetProfile()) return;
   LoadSelectedProfile(*c.wnd, *c.device, *panel, false);
-  if (HasKeys(*c.device) && !UploadWithoutSaving(*c.wnd, *c.device)) return;
+  if (auto* audio = dynamic_cast<AudioLightingPart*>(c.wnd->Part(MainPart::kAudioLighting))) {
+    audio->ResetAudioFile();
+  }
+  if (HasKeys(*c.device)) {
+    const bool keyboard = c.device->GetDeviceType() == 1 || c.device->GetDeviceType() == 9;
+    if (keyboard) HideKeyEditor(*c.device);
+    if (!UploadWithoutSaving(*c.wnd, *c.device)) return;
+    if (!keyboard) HideKeyEditor(*c.device);
+  }
   c.wnd->SetSwitchingEnabled(false, true);
+}
+
+// "default_btn": the current profile's settings become the defaults again and go to the device.
+void RestoreDefaultProfile(CommandContext& c) {
+  if (c.device == nullptr || !ConfirmReset(*c.wnd)) return;
+  c.device->LoadDefaultProfile();
+  c.device->WriteProfileKeyTable(0);
+  WriteSettings(*c.wnd, *c.device);
 }
 
 void ToggleMenu(CommandContext& c) {
@@ -151,6 +171,7 @@ void AddProfileCommands(CommandTable& table) {
   table.Add(NotifyType::kClick, "device_import_btn", ImportProfile);
   table.Add(NotifyType::kClick, "device_export_btn", ExportProfile);
   table.Add(NotifyType::kClick, "device_reset_btn", ResetProfile);
+  table.Add(NotifyType::kClick, "default_btn", RestoreDefaultProfile);
   for (const char* tab : editors::kFunctionTabNames) {
     table.Add(NotifyType::kSelectChanged, tab, SelectTab);
   }

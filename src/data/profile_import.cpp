@@ -94,6 +94,8 @@ const char* ProfileCheckMessageKey(ProfileFileCheck check) {
       return "profile_import_other_device";
     case ProfileFileCheck::kUnreadable:
       return "profile_import_unreadable";
+    case ProfileFileCheck::kListFull:
+      return "profile_import_list_full";
     default:
       return "profile_import_not_profile";
   }

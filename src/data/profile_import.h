@@ -19,6 +19,7 @@ enum class ProfileFileCheck {
   kNoUuid,       // no "profileUUID"
   kNoDevice,     // no "Device" array with an object first
   kOtherKind,    // made for another kind of device
+  kListFull,     // the device's list already holds the most profiles it takes
 };
 
 // Whether the document is a profile for device kind `deviceKind` (1 keyboard, 2 mouse,

@@ -30,6 +30,13 @@ Json::Value NewEntry(const std::string& name, const std::string& uuid) {
   return entry;
 }
 
+// Profile saves of the device pages go through the shared write queue. Before a profile file is
+// read or rewritten here, what is queued for it reaches the disk: a copy or an export then
+// carries the latest edits, and a save still waiting cannot land on top of a rename or a reset.
+void SettleProfileFiles() {
+  plat::JsonWriteQueue::Shared().Flush();
+}
+
 }  // namespace
 
 bool IsProfileDocument(const Json::Value& document) {
@@ -202,6 +209,7 @@ int ProfileList::Copy(int i) {
   if (i < 0 || i >= ArraySize(Entries()) || ArraySize(Entries()) >= kMaxProfiles) return -1;
   std::string name = NameOf(i) + " copy";
   while (NameTaken(name)) name += " copy";
+  SettleProfileFiles();
   Json::Value source = plat::ReadJsonFile(PathOf(i), kMaxProfileBytes);
   if (!source.isObject()) source = ReadTemplate();
   const std::string uuid = NewUuid();
@@ -231,6 +239,7 @@ RenameResult ProfileList::Rename(int i, const std::string& name) {
   ObjectMember(ArrayElement(list_["profilelist"], static_cast<Json::ArrayIndex>(i)),
                "profilename") = name;
   const std::string path = PathOf(i);
+  SettleProfileFiles();
   Json::Value document = plat::ReadJsonFile(path, kMaxProfileBytes);
   if (document.isObject()) {
     document["profilename"] = name;
@@ -254,6 +263,7 @@ int ProfileList::Import(const std::string& path) {
 }
 
 bool ProfileList::Export(int i, const std::string& path) const {
+  SettleProfileFiles();
   Json::Value document = plat::ReadJsonFile(PathOf(i), kMaxProfileBytes);
   if (!document.isObject()) return false;
   return plat::WriteJsonFile(document, path);
@@ -264,6 +274,7 @@ bool ProfileList::Reset(int i) {
   if (path.empty()) return false;
   Json::Value document = ReadTemplate();
   if (!document.isObject()) return false;
+  SettleProfileFiles();
   if (device_kind_ == kDeviceKindHeadset) {
     const Json::Value current = plat::ReadJsonFile(path, kMaxProfileBytes);
     const Json::Value& currentDevice = Element(Member(current, "Device"), 0);

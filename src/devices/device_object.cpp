@@ -258,7 +258,15 @@ void CTarvolenUSBDevice::RefreshPage() {
   if (lightPanel_) lightPanel_->ShowEffectParams(GetEffectWords());
 }
 void CTarvolenUSBDevice::PruneMacroAssignments() {}
-void CTarvolenUSBDevice::LoadDefaultProfile() {}
+void CTarvolenUSBDevice::LoadDefaultProfile() {
+  data::CBasicProfiledata* profile = ProfileData();
+  if (profile == nullptr || profile->GetProfileFilePath().empty()) return;
+  const Json::Value defaults = profile->LoadSecondObject(profile->GetDefaultFilePath());
+  if (!defaults.isObject()) return;
+  profile->StoreDeviceObject(defaults, profile->GetProfileFilePath());
+  LoadProfile();
+  RefreshPage();
+}
 std::vector<int> CTarvolenUSBDevice::CollectMacroSlots() { return {}; }
 int32_t CTarvolenUSBDevice::WriteKeyAssignments(const std::vector<data::KeyEntry>&) { return 0; }
 int32_t CTarvolenUSBDevice::WriteProfileKeyTable(int32_t) { return 0; }

@@ -149,7 +149,9 @@ class CTarvolenUSBDevice : public ui::CHorizontalLayoutUI,
   virtual void RefreshPage();
   // 21. Assignments to macros that no longer exist fall back to their defaults. No-op.
   virtual void PruneMacroAssignments();
-  // 22. Loads the device's default profile. No-op.
+  // 22. The current profile's settings become the device's defaults again (from its default
+  // file; the profile keeps its name and UUID), stored, loaded and shown. Nothing happens without
+  // a loaded profile or a default for this device.
   virtual void LoadDefaultProfile();
   // 23. Macro numbers the key table uses, in first-use order. Base: empty.
   virtual std::vector<int> CollectMacroSlots();

@@ -268,7 +268,7 @@ void CEventListeners::React(int deviceType, uint16_t usage) {
     case EventReaction::kProfileSwitch:
       if (!IsProfileSwitchUsage(usage)) break;
       device_.ApplyProfileSwitch(usage);
-      ShowProfileInPanel(static_cast<int>(usage & 0x0F));
+      FollowDeviceProfile(device_, static_cast<int>(usage & 0x0F), false);
       // The page now names the new profile; read that profile's settings record as well, so
       // it does not show the previous profile's values under the new number.
       ArmResync(ResyncDelayMs(deviceType));
@@ -281,16 +281,14 @@ void CEventListeners::React(int deviceType, uint16_t usage) {
   }
 }
 
-void CEventListeners::ShowProfileInPanel(int profile) {
-  // The page's profile list follows the keyboard: the same position becomes the selected
-  // profile, which the device loads before its settings record is read again.
-  auto* panel = FindPagePanel<IProfilePanel>(&device_);
-  if (panel == nullptr || profile >= panel->ProfileCount() ||
-      !panel->SelectProfile(profile, false)) {
-    return;
-  }
-  device_.SetProfileName(panel->CurrentUuid());
-  device_.LoadProfile();
+bool FollowDeviceProfile(CTarvolenUSBDevice& device, int profile, bool onlyWhenChanged) {
+  auto* panel = FindPagePanel<IProfilePanel>(&device);
+  if (panel == nullptr || profile < 0 || profile >= panel->ProfileCount()) return false;
+  if (onlyWhenChanged && profile == panel->CurrentIndex()) return false;
+  if (!panel->SelectProfile(profile, false)) return false;
+  device.SetProfileName(panel->CurrentUuid());
+  device.LoadProfile();
+  return true;
 }
 
 void CEventListeners::ArmResync(uint32_t delayMs) {

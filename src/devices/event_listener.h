@@ -6,6 +6,11 @@
 //
 // Stopping: the stop event is set, then the interface's cancel event wakes a read in progress,
 // and the thread is joined. Nothing is ever ended by force.
+//
+// The headset has no listener: the catalogue gives it no event interface, and its one interface
+// (consumer page, usage 1) is its command interface, whose input reports are command replies and
+// its volume and mute keys. None of them carries a usage the headset reacts to (0x401, 0x404), so
+// a second reader there would only see traffic that is not meant for it.
 #pragma once
 
 #include <atomic>
@@ -60,6 +65,13 @@ uint32_t ResyncDelayMs(int deviceType);
 // How long a stop waits for the thread before it is reported as late (it is still joined).
 uint32_t ListenerStopWaitMs(int deviceType);
 
+// The page follows a profile switch made on the device itself: the page's profile list selects
+// position `profile` (without notification) and the device loads that profile. Nothing happens
+// without a profile panel, for a position the list does not have, or, with `onlyWhenChanged`,
+// when that profile is already the selected one. True when the device loaded the profile; the
+// caller refreshes the page (window thread).
+bool FollowDeviceProfile(CTarvolenUSBDevice& device, int profile, bool onlyWhenChanged);
+
 // The listeners of one device object: the cable-side interface (types 1, 2, 3, 7) and the
 // receiver-side one (types 6, 9), held in the device's event channel. Open, Reopen and Close run
 // on the window thread (device manager).
@@ -109,7 +121,6 @@ class CEventListeners {
   // On the window thread.
   void React(int deviceType, uint16_t usage);
   void ArmResync(uint32_t delayMs);
-  void ShowProfileInPanel(int profile);
 
   CTarvolenUSBDevice& device_;
   Link cable_;

@@ -105,8 +105,8 @@ class CTarvolenZU6533Device : public CTarvolenUSBDevice {
   // Profile reload, audio state, page refresh, lighting preview. What the chip shows is taken as
   // unknown, so the first frame goes out.
   void OnConnected() override;
-  // Reads the settings record and, when that succeeded, sends kMsgDeviceResync with the active
-  // profile to the main window.
+  // The settings record, then FinishPadResync: the page follows a profile switched on the
+  // device itself, and the main window gets kMsgDeviceResync with the active profile.
   void OnDeviceResync() override;
   // The active profile and its record into the mirror (see ReadPadSettings); `done` gets the
   // result and the active profile (the last good one when the read failed) on the window thread.
@@ -146,6 +146,7 @@ class CTarvolenZU6533Device : public CTarvolenUSBDevice {
   // Profile and page.
   int32_t LoadProfile() override;
   void LoadProfileFiles() override;
+  std::string GetProfileName() const override { return profileName_; }
   void LoadNameLists() override;
   void SaveProfileData() override;
   void RefreshPage() override;

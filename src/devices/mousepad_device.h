@@ -46,8 +46,8 @@ class CTarvolenMousePadDevice : public CTarvolenUSBDevice {
   // Information block, profile reload, page refresh, lighting preview. The settings record is
   // not read here.
   void OnConnected() override;
-  // The settings record and, when that succeeded, kMsgDeviceResync with the active profile to
-  // the main window.
+  // The settings record, then FinishPadResync: the page follows a profile switched on the
+  // device itself, and the main window gets kMsgDeviceResync with the active profile.
   void OnDeviceResync() override;
   // Clears the synchronised-lighting flag, backs the mirror up and reads the active profile and
   // its record into the mirror (see PadSettingsMirror::Take); `done` gets the result and the

@@ -90,6 +90,7 @@ PadSettingsRecord PadSettingsMirror::Backup() const {
 #include "data/profile_list.h"
 #include "devices/device_object.h"
 #include "devices/device_power_panel.h"
+#include "devices/event_listener.h"
 #include "devices/keyboard_protocol.h"
 #include "plat/file_util.h"
 #include "ui/message_loop.h"
@@ -153,6 +154,9 @@ void ResyncPadSettings(CTarvolenUSBDevice& device, PadSettingsMirror& mirror,
 void FinishPadResync(CTarvolenUSBDevice& device, int32_t result, int32_t activeProfile) {
   // A failed read has nothing new to report: the page keeps showing what it shows.
   if (result != device::kResultOk) return;
+  // Only a profile other than the page's is loaded: the record just read stays in the mirror
+  // when the device kept its profile.
+  if (FollowDeviceProfile(device, activeProfile, true)) device.RefreshPage();
   if (device.GetMainWindow() != ui::kNullWindow) {
     ui::SendMessage(device.GetMainWindow(), kMsgDeviceResync,
                     static_cast<ui::WParam>(activeProfile), 0);

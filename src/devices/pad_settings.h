@@ -111,8 +111,10 @@ void ReadPadSettings(CTarvolenUSBDevice& device, PadSettingsMirror& mirror,
 // The resync the device asked for: ReadPadSettings, then FinishPadResync.
 void ResyncPadSettings(CTarvolenUSBDevice& device, PadSettingsMirror& mirror,
                        const data::ModeList& modes, int32_t* activeProfile);
-// What follows a resync's settings read (window thread): after a good read the main window, when
-// there is one, gets kMsgDeviceResync with the active profile. A failed read sends nothing.
+// What follows a resync's settings read (window thread): after a good read, a profile switched
+// on the device itself is followed by the page (the profile panel selects it, the device loads
+// it and the page is refreshed), then the main window, when there is one, gets kMsgDeviceResync
+// with the active profile. A failed read changes and sends nothing.
 void FinishPadResync(CTarvolenUSBDevice& device, int32_t result, int32_t activeProfile);
 // Queues the write of the mirror's record for `profile` (held to 0..kMaxProfile), built now.
 // Writes of one profile's record coalesce, so the last record handed in is the one that lands; a

@@ -190,7 +190,7 @@ data::RenameResult CDeviceProfileUI::RenameProfile(const std::string& name) {
 
 data::ProfileFileCheck CDeviceProfileUI::ImportProfile(const std::string& path) {
   if (!configured_) return data::ProfileFileCheck::kUnreadable;
-  list_.Count();
+  if (list_.Count() >= data::kMaxProfiles) return data::ProfileFileCheck::kListFull;
   const data::ProfileFileCheck check = data::CheckProfileFile(path, deviceKind_, nullptr);
   if (check != data::ProfileFileCheck::kOk) return check;
   if (list_.Import(path) < 0) return data::ProfileFileCheck::kUnreadable;

@@ -66,7 +66,9 @@ bool WriteFileAtomic(const std::string& path, std::string_view content) {
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxBytes) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK, opening a named pipe would wait for a writer; anything that is not a
+  // regular file is refused below anyway.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     lastReadError = errno;
     return std::nullopt;

@@ -12,6 +12,8 @@ bool PickFile(const ui::FileFilter& filter, ui::WindowHandle owner, bool save, s
   params.save = save;
   // No start folder and no title: the dialog's own choices.
   params.filters.push_back(filter);
+  // A save dialog proposes the name the caller passed in.
+  if (save) params.fileName = *path;
   ui::CWindowWnd* window = ui::WindowFromHandle(owner);
   std::string chosen;
   if (!backend->PickFile(window != nullptr ? window->GetNativeId() : 0, params, &chosen) ||

@@ -16,6 +16,8 @@ const ui::FileFilter& MacroFilesFilter();    // "Macro Files(*.mac)", "*.mac"
 const ui::FileFilter& ShootFilesFilter();    // "Shoot Files(*.shoot)", "*.shoot"
 
 // True with the chosen path; false when cancelled, when the answer is empty or without a backend.
+// The save dialog proposes *path (a file name) when it is not empty; *path is left as it was
+// unless a path was chosen.
 bool PickOpenFile(const ui::FileFilter& filter, ui::WindowHandle owner, std::string* path);
 bool PickSaveFile(const ui::FileFilter& filter, ui::WindowHandle owner, std::string* path);
 
