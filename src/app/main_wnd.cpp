@@ -167,6 +167,14 @@ int CMainWnd::ScannerPasses() const {
   return scanner_ ? scanner_->PassCount() : 0;
 }
 
+int CMainWnd::ScannerArrivals() const {
+  return scanner_ ? scanner_->ArrivalCount() : 0;
+}
+
+int CMainWnd::ScannerRemovals() const {
+  return scanner_ ? scanner_->RemovalCount() : 0;
+}
+
 // ----------------------------------------------------------------------------------------------
 // Notifications
 

@@ -182,6 +182,9 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
   const Catalogue& GetCatalogue() const { return catalogue_; }
   const AppMessages& Messages() const { return messages_; }
   int ScannerPasses() const;
+  // Arrivals and removals the scanner has told the window (acted on or not).
+  int ScannerArrivals() const;
+  int ScannerRemovals() const;
   const std::string& LightStatusText() const { return lightStatusText_; }
   // The tray menu shown last (it closes itself after a choice).
   ui::WindowHandle TrayMenu() const { return trayMenu_; }

@@ -12,16 +12,15 @@ namespace {
 
 using itest::Harness;
 
-int ScannerPasses(Harness& h) {
-  return h.Call(R"({"op":"get","window":"PelkaApp","name":"awake"})")["scans"].asInt();
+// The scanner's count of reported arrivals or removals ("arrivals", "removals").
+int ScannerReports(Harness& h, const char* what) {
+  return h.Call(R"({"op":"get","window":"PelkaApp","name":"awake"})")[what].asInt();
 }
 
-// Waits until the scanner has made `count` more passes: long enough for a device that is there
-// to have been found and reported.
-bool WaitScannerPasses(Harness& h, int count) {
-  const int target = ScannerPasses(h) + count;
+// Waits until the scanner has reported `count` more arrivals or removals to the window.
+bool WaitScannerReports(Harness& h, const char* what, int from, int count) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (ScannerPasses(h) < target) {
+  while (ScannerReports(h, what) < from + count) {
     if (std::chrono::steady_clock::now() >= end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -64,9 +63,10 @@ TEST(AppLifecycleTest, ArrivalsAndRemovalsWaitForResume) {
   ASSERT_TRUE(h.StartProgram());
   ASSERT_TRUE(h.Call(R"({"op":"check","window":"PelkaApp","name":"awake","selected":false})")["ok"]
                   .asBool());
+  const int arrivals = ScannerReports(h, "arrivals");
   ASSERT_TRUE(h.StartSimulator({"keyboard@kb1"}));
-  // A pass that started before the device was there does not count.
-  ASSERT_TRUE(WaitScannerPasses(h, 2));
+  // The keyboard's command and event interfaces were reported, and not acted on.
+  ASSERT_TRUE(WaitScannerReports(h, "arrivals", arrivals, 2));
   EXPECT_FALSE(h.Device("keyboard")["open"].asBool());
   ASSERT_TRUE(h.Call(R"({"op":"check","window":"PelkaApp","name":"awake","selected":true})")["ok"]
                   .asBool());
@@ -75,8 +75,9 @@ TEST(AppLifecycleTest, ArrivalsAndRemovalsWaitForResume) {
   // A removal while asleep is acted on at resume as well.
   ASSERT_TRUE(h.Call(R"({"op":"check","window":"PelkaApp","name":"awake","selected":false})")["ok"]
                   .asBool());
+  const int removals = ScannerReports(h, "removals");
   ASSERT_TRUE(h.Sim("unplug kb1"));
-  ASSERT_TRUE(WaitScannerPasses(h, 2));
+  ASSERT_TRUE(WaitScannerReports(h, "removals", removals, 2));
   EXPECT_TRUE(h.Device("keyboard")["open"].asBool());
   ASSERT_TRUE(h.Call(R"({"op":"check","window":"PelkaApp","name":"awake","selected":true})")["ok"]
                   .asBool());
