@@ -136,6 +136,8 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
   void DetachEventInterface(int slot, int type);
   // After a resume: acts on the arrivals and removals the scanner reported while asleep.
   void ResyncSlots();
+  // After a resume: every attached device runs its connection sequence again.
+  void ReconnectAttachedDevices();
 
   // --- selector row
   void ShowSelectorTab(int tab, bool visible, bool select);

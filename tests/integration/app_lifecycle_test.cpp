@@ -2,10 +2,12 @@
 // (with a catalogue whose receiver rows carry IDs), and the command line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
 
+#include "plat/json_file.h"
 #include "program_harness.h"
 
 namespace {
@@ -83,6 +85,49 @@ TEST(AppLifecycleTest, ArrivalsAndRemovalsWaitForResume) {
                   .asBool());
   EXPECT_TRUE(h.WaitDevice("keyboard", "open", false));
   EXPECT_TRUE(h.WaitDevice("keyboard", "shown", false));
+}
+
+// The commands the simulated device has taken so far, in order.
+std::vector<int> SimCommands(Harness& h, const std::string& name) {
+  std::string line;
+  if (!h.simulator().WriteLine("dump " + name)) return {};
+  // Lines the simulator wrote before the dump (answers read by no one) are passed over.
+  for (int i = 0; i < 8 && h.simulator().ReadLine(&line, 10000); ++i) {
+    const Json::Value dump = plat::ParseJson(line);
+    if (!dump.isObject()) continue;
+    std::vector<int> commands;
+    for (const Json::Value& command : dump["commands"]) commands.push_back(command.asInt());
+    return commands;
+  }
+  return {};
+}
+
+TEST(AppLifecycleTest, ResumeRunsTheConnectionSequenceOfAttachedDevicesAgain) {
+  Harness h;
+  ASSERT_TRUE(h.StartSimulator({"keyboard@kb1"}));
+  ASSERT_TRUE(h.StartProgram());
+  // The preview starts at the end of the connection sequence.
+  ASSERT_TRUE(h.WaitDevice("keyboard", "preview", true));
+  ASSERT_TRUE(h.WaitDevice("keyboard", "io_pending", 0));
+  const std::vector<int> connection = SimCommands(h, "kb1");
+  ASSERT_FALSE(connection.empty());
+
+  ASSERT_TRUE(h.Call(R"({"op":"check","window":"PelkaApp","name":"awake","selected":false})")["ok"]
+                  .asBool());
+  ASSERT_TRUE(h.Call(R"({"op":"check","window":"PelkaApp","name":"awake","selected":true})")["ok"]
+                  .asBool());
+  // The keyboard stayed attached; it may have lost its state with its power, so it takes the
+  // same sequence again (the settings read, the profile's lighting, the first frame).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool again = false;
+  while (!again && std::chrono::steady_clock::now() < deadline) {
+    const std::vector<int> commands = SimCommands(h, "kb1");
+    again = std::search(commands.begin() + static_cast<long>(connection.size()), commands.end(),
+                        connection.begin(), connection.end()) != commands.end();
+    if (!again) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(again);
+  EXPECT_TRUE(h.Device("keyboard")["shown"].asBool());
 }
 
 TEST(AppLifecycleTest, KeyboardSwitchesBetweenReceiverAndCable) {
