@@ -2,7 +2,9 @@
 """Start-up and idle cost of the program side by side with a bare Qt 6 window (one label,
 1000x640, bench/bare_qt_window.cpp), in one run:
 
-1. first paint: from starting the process to its first paint, under Xvfb (median of RUNS starts);
+1. first paint: from starting the process to its first paint, under Xvfb (median of RUNS starts)
+   on a 1440x900 screen, where the program's window is drawn at 96 DPI (1000x640, the bare
+   window's size; from 1500x960 up it is drawn at 144 DPI from the @2x pictures);
 2. resident memory (VmRSS) a second after the first paint, offscreen;
 3. wake-ups per second (context switches of all threads) and CPU with the window hidden and no
    device, offscreen, over SECONDS.
@@ -30,7 +32,7 @@ hz = os.sysconf("SC_CLK_TCK")
 
 def start_xvfb():
     read, write = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1920x1080x24",
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1440x900x24",
                                "-nolisten", "tcp"], pass_fds=(write,), stderr=subprocess.DEVNULL)
     os.close(write)
     number = b""
