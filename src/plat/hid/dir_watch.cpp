@@ -9,9 +9,10 @@
 namespace plat::hid {
 namespace {
 
+// Entries coming and going only: writes and attribute changes are left out, as in a busy folder
+// (/dev: every program's /dev/null) they would wake the watcher all the time for nothing.
 constexpr uint32_t kFolderEvents = IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM |
-                                   IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF |
-                                   IN_ONLYDIR;
+                                   IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 constexpr uint32_t kParentEvents = IN_CREATE | IN_MOVED_TO | IN_ONLYDIR;
 constexpr uint32_t kFolderGone = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT;
 // Room for many notices per read; each is a header plus a name of at most NAME_MAX + 1 bytes.

@@ -1,6 +1,7 @@
 // A node watch on one folder through inotify: entries whose names pass a filter being created,
-// removed, renamed, rewritten or changing permissions. A folder that does not exist yet is waited
-// for through its parent; one that goes away is waited for again.
+// removed or renamed in or out (a file written in place is seen when it is created). A folder
+// that does not exist yet is waited for through its parent; one that goes away is waited for
+// again.
 #pragma once
 
 #include <functional>
