@@ -21,6 +21,8 @@ Outcome AppAutomationTarget::Get(const ui::automation::ControlRef& ref, Json::Va
     (*state)["selected"] = main_->IsAwake();
     (*state)["value"] = main_->IsAwake() ? 1 : 0;
     (*state)["scans"] = main_->ScannerPasses();
+    (*state)["arrivals"] = main_->ScannerArrivals();
+    (*state)["removals"] = main_->ScannerRemovals();
     return Outcome::Ok();
   }
   int seen = 0;

@@ -8,7 +8,8 @@
 //       (event reports read), "profile" (the keyboard's active on-board profile, else -1),
 //       "io_pending" (I/O worker commands not yet completed), "switch_armed" (timer 1055 armed)
 //   {"op":"get","window":"PelkaApp","name":"awake"}     → "selected": the window-awake flag,
-//       "scans": the device scanner's passes so far (a test waits for passes, not for time)
+//       "scans": the device scanner's passes so far, "arrivals" and "removals": the slots it has
+//       reported arrived and removed so far (acted on or not; a test waits for them, not for time)
 //   {"op":"check","window":"PelkaApp","name":"awake","selected":false|true}
 //       → delivers a suspend (false) or resume (true) power event to the main window
 //   {"op":"click","window":"PelkaApp","name":"setwnd_menu"|"about_menu"|"exit"|...}

@@ -47,6 +47,7 @@ ScannerIo HidScannerIo(device::HidInterface& record) {
   };
   io.probe = device::HidProbe(record);
   io.present = InterfacePresent;
+  io.watch = [] { return std::make_unique<plat::hid::BusWatch>(); };
   return io;
 }
 
@@ -70,13 +71,16 @@ void DeviceScanner::ClaimArrivals() {
   }
   std::vector<std::string> paths;
   ++enumerations_;
-  if (!io_.enumerate || !io_.enumerate(&paths)) {
-    // Tried again after the next pause; hot-plug detection goes on.
+  listingFailed_ = !io_.enumerate || !io_.enumerate(&paths);
+  if (listingFailed_) {
+    // Tried again after a short pause; hot-plug detection goes on.
     plat::DebugLog("device scanner: interface list failed\n");
   }
   for (const std::string& path : paths) {
     const int slot = slots_.Claim(path, catalogue_, io_.probe);
-    if (slot >= 0 && sinks_.arrived) sinks_.arrived(slot);
+    if (slot < 0) continue;
+    ++arrivals_;
+    if (sinks_.arrived) sinks_.arrived(slot);
   }
   if (!firstPassReported_) {
     firstPassReported_ = true;
@@ -87,7 +91,9 @@ void DeviceScanner::ClaimArrivals() {
 void DeviceScanner::CheckConnected() {
   for (const auto& [index, path] : slots_.ConnectedPaths()) {
     if (io_.present && io_.present(path)) continue;
-    if (slots_.Release(index, path) && sinks_.removed) sinks_.removed(static_cast<int>(index));
+    if (!slots_.Release(index, path)) continue;
+    ++removals_;
+    if (sinks_.removed) sinks_.removed(static_cast<int>(index));
   }
 }
 
@@ -98,10 +104,24 @@ void DeviceScanner::RunPass() {
 }
 
 void DeviceScanner::Run(plat::Worker::StartBlock& block) {
-  for (;;) {
-    if (block.stop.Wait(1)) break;
-    RunPass();
-    if (block.stop.Wait(kScanPeriodMs)) break;
+  // The watch starts before the first pass, so nothing that comes after that pass is missed.
+  std::unique_ptr<plat::hid::BusWatch> watch = io_.watch ? io_.watch() : nullptr;
+  const bool watched = watch != nullptr && watch->Complete();
+  using Outcome = plat::hid::BusWatch::Outcome;
+  if (!block.stop.Wait(1)) {
+    for (;;) {
+      RunPass();
+      const uint32_t pause = watched && !listingFailed_ ? kRescanPeriodMs : kScanPeriodMs;
+      const Outcome outcome =
+          watch != nullptr ? watch->Wait(block.stop.fd(), pause) : Outcome::kFailed;
+      if (outcome == Outcome::kWoken) break;
+      if (outcome == Outcome::kFailed) {
+        if (block.stop.Wait(kScanPeriodMs)) break;
+      } else if (outcome == Outcome::kChanged) {
+        if (block.stop.Wait(kSettleMs)) break;
+        watch->Drain();
+      }
+    }
   }
   plat::DebugLogText("抓取设备线程设定退出\n");
 }

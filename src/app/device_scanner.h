@@ -1,16 +1,20 @@
-// The device scanner: a worker that, every 100 ms, lists the HID interfaces while a live slot is
-// free and claims slots for interfaces that match the catalogue, and checks that every connected
-// slot's interface is still there. Arrivals and removals are told to the window thread by
-// synchronous messages, so the scanner waits for each to be handled.
+// The device scanner: a worker that lists the HID interfaces while a live slot is free and claims
+// slots for interfaces that match the catalogue, and checks that every connected slot's interface
+// is still there. It makes such a pass at start, whenever the bus watch sees interfaces come or go
+// (a udev monitor for hidraw nodes, inotify on the vhid folder), and every few seconds as a safety
+// net; without a watch it passes every 100 ms. Arrivals and removals are told to the window thread
+// by synchronous messages, so the scanner waits for each to be handled.
 #pragma once
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/slot_list.h"
 #include "device/device_catalogue.h"
+#include "plat/hid/bus_watch.h"
 #include "plat/worker.h"
 
 namespace device {
@@ -19,7 +23,13 @@ class HidInterface;
 
 namespace app {
 
+// The pause between passes when no watch covers every transport, and after a failed listing.
 constexpr uint32_t kScanPeriodMs = 100;
+// The pause between safety passes while the watch covers every transport.
+constexpr uint32_t kRescanPeriodMs = 5000;
+// After a change, how long further notices may gather so that the interfaces of one device
+// (which come as a burst) are claimed in one pass, in path order.
+constexpr uint32_t kSettleMs = 20;
 
 // How the scanner reaches the interfaces (the HID layer in the program, fakes in tests).
 struct ScannerIo {
@@ -28,6 +38,8 @@ struct ScannerIo {
   device::ProbeFunction probe;
   // Whether the interface of a connected slot is still there.
   std::function<bool(const std::string&)> present;
+  // Made on the worker when it starts; none: the scanner polls every kScanPeriodMs.
+  std::function<std::unique_ptr<plat::hid::BusWatch>()> watch;
 };
 
 // The HID layer: enumeration and probing on the given record, presence by the node's files.
@@ -50,12 +62,15 @@ class DeviceScanner {
 
   // One pass: claims and reports arrivals, then checks the connected slots.
   void RunPass();
-  // The worker routine: passes every 100 ms until the stop event is set.
+  // The worker routine: passes as described above until the stop event is set.
   void Run(plat::Worker::StartBlock& block);
 
   // Any thread (tests and benchmarks read them while the worker runs).
   int PassCount() const { return passes_.load(); }
   int EnumerationCount() const { return enumerations_.load(); }
+  // Arrivals and removals told to the window so far.
+  int ArrivalCount() const { return arrivals_.load(); }
+  int RemovalCount() const { return removals_.load(); }
 
  private:
   void ClaimArrivals();
@@ -66,7 +81,10 @@ class DeviceScanner {
   ScannerIo io_;
   Sinks sinks_;
   bool firstPassReported_ = false;
+  bool listingFailed_ = false;
   std::atomic<int> passes_{0};
+  std::atomic<int> arrivals_{0};
+  std::atomic<int> removals_{0};
   std::atomic<int> enumerations_{0};
 };
 

@@ -8,6 +8,7 @@
 namespace app {
 namespace {
 
+// Idle pause when the wake event cannot be waited on.
 constexpr uint32_t kIdleWaitMs = 1000;
 
 uint64_t NowMs() {
@@ -54,6 +55,7 @@ bool SynchroniseLighting(devices::CTarvolenUSBDevice& current, const DeviceLists
       device->WriteDeviceSettings(0, 0, 0, screenWidth, screenHeight);
     }
   }
+  sync.Wake();
   return true;
 }
 
@@ -74,13 +76,16 @@ void LightingSync::Run(plat::Worker::StartBlock& block, const DeviceSnapshot& sn
     if (block.stop.Wait(waitMs)) return;
     waitMs = 1;
     std::vector<devices::CTarvolenUSBDevice*> all = snapshot ? snapshot() : decltype(all){};
+    checks_.fetch_add(1);
     bool active = false;
     for (auto* device : all) {
       active =
           active || (device->CommandChannel().IsOpen() && device->CommandChannel().SyncLighting());
     }
     if (!active) {
-      if (block.stop.Wait(kIdleWaitMs)) return;
+      const int woken = plat::WaitAny({&block.stop, &wake_}, plat::kInfinite);
+      if (woken == 0) return;
+      if (woken == plat::kWaitFailed && block.stop.Wait(kIdleWaitMs)) return;
       lastStep = NowMs();
       continue;
     }

@@ -1,7 +1,8 @@
 // The lighting-sync worker: while some attached device has synchronised lighting on, it computes
 // one colour for the chosen effect at the pace of the speed level and writes it into every LED
-// of every device, sleeping until the next step is due; otherwise it sleeps a second at a time.
-// The effect settings are set by the main-window commands.
+// of every device, sleeping until the next step is due; otherwise it sleeps until woken (Wake:
+// synchronised lighting switched on, a device attached). The effect settings are set by the
+// main-window commands.
 #pragma once
 
 #include <atomic>
@@ -38,14 +39,21 @@ class LightingSync {
 
   void SetSettings(const SyncSettings& settings);
   SyncSettings Settings() const;
+  // Some device's synchronised lighting may have become active: an idle worker looks again.
+  // Any thread.
+  void Wake() { wake_.Set(); }
   // The worker routine; `devices` gives the current device objects (any thread).
   void Run(plat::Worker::StartBlock& block, const DeviceSnapshot& devices);
   uint64_t StepsWritten() const { return steps_.load(); }
+  // How often the worker has looked for an active device (tests: an idle worker looks once).
+  uint64_t Checks() const { return checks_.load(); }
 
  private:
   std::atomic<uint64_t> packed_{0};
   std::atomic<bool> settingsSet_{false};
   std::atomic<uint64_t> steps_{0};
+  std::atomic<uint64_t> checks_{0};
+  plat::Event wake_{plat::Event::Reset::kAuto};
 };
 
 }  // namespace app

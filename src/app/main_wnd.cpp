@@ -167,6 +167,14 @@ int CMainWnd::ScannerPasses() const {
   return scanner_ ? scanner_->PassCount() : 0;
 }
 
+int CMainWnd::ScannerArrivals() const {
+  return scanner_ ? scanner_->ArrivalCount() : 0;
+}
+
+int CMainWnd::ScannerRemovals() const {
+  return scanner_ ? scanner_->RemovalCount() : 0;
+}
+
 // ----------------------------------------------------------------------------------------------
 // Notifications
 
@@ -487,11 +495,23 @@ void CMainWnd::OnTimer(uint32_t id) {
   }
 }
 
+void CMainWnd::ReconnectAttachedDevices() {
+  // A device that stayed attached through the sleep may have lost its lighting and settings
+  // with its power: it runs the connection sequence again, as when it is plugged (its profile's
+  // lighting applied, its settings read, the page refreshed, the first host frame sent again).
+  // Devices attached by the resync above start the same sequence; the timer is armed once.
+  for (shell::CDeviceOptionUI* tab : tabs_) {
+    devices::CTarvolenUSBDevice* device = tab->GetDevice();
+    if (device != nullptr && device->CommandChannel().IsOpen()) tab->StartConnectTimer();
+  }
+}
+
 void CMainWnd::OnPowerBroadcast(ui::WParam event) {
   if (event == ui::kPbtApmResumeAutomatic) {
     awake_.store(true);
     SetHostLighting(hostLighting_);
     ResyncSlots();
+    ReconnectAttachedDevices();
   } else if (event == ui::kPbtApmSuspend) {
     awake_.store(false);
     SetHostLighting(0);

@@ -136,6 +136,8 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
   void DetachEventInterface(int slot, int type);
   // After a resume: acts on the arrivals and removals the scanner reported while asleep.
   void ResyncSlots();
+  // After a resume: every attached device runs its connection sequence again.
+  void ReconnectAttachedDevices();
 
   // --- selector row
   void ShowSelectorTab(int tab, bool visible, bool select);
@@ -182,6 +184,9 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
   const Catalogue& GetCatalogue() const { return catalogue_; }
   const AppMessages& Messages() const { return messages_; }
   int ScannerPasses() const;
+  // Arrivals and removals the scanner has told the window (acted on or not).
+  int ScannerArrivals() const;
+  int ScannerRemovals() const;
   const std::string& LightStatusText() const { return lightStatusText_; }
   // The tray menu shown last (it closes itself after a choice).
   ui::WindowHandle TrayMenu() const { return trayMenu_; }

@@ -142,6 +142,8 @@ void CMainWnd::OnSlotArrived(int index) {
   if (!TabExistsFor(IdentityForArrival(slot, index))) BuildDevicePage(commandRow, 0);
   if (slot.role == device::kRoleCommand) {
     AttachDevice(index);
+    // A device that comes back with synchronised lighting on makes the sync worker busy again.
+    sync_.Wake();
   } else {
     AttachEventInterface(index, type);
   }

@@ -2,8 +2,12 @@
 // (with fake interfaces).
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include "app/catalogue.h"
@@ -14,6 +18,9 @@
 #include "app/main_wnd.h"
 #include "app/part_setup.h"
 #include "app/startup.h"
+#include "device/hid_interface.h"
+#include "plat/worker.h"
+#include "sim/simulator.h"
 #include "support/temp_folder.h"
 #include "support/transport_env.h"
 #include "ui/control.h"
@@ -301,6 +308,70 @@ TEST_F(ScannerTest, FailedListingIsRetriedOnTheNextPass) {
   bus.failList = false;
   scanner.RunPass();
   EXPECT_EQ(arrived, (std::vector<int>{10}));
+}
+
+// The scanner's worker over the real vhid bus: it passes at start and when interfaces come or go,
+// not on a clock, and it stops at once when asked.
+TEST(AppScannerWorkerTest, PassesWhenInterfacesComeAndGoAndStopsAtOnce) {
+  testing_support::TempFolder folder;
+  testing_support::ScopedTransportEnv busEnv("PELKA_VHID_DIR", folder / "bus");
+  testing_support::ScopedTransportEnv filter("PELKA_HID_TRANSPORTS", "vhid");
+  sim::Simulator simulator(folder / "bus");
+  simulator.AddDevice({sim::DeviceKind::kHeadset, 0, 0, "hs"});
+  ASSERT_TRUE(simulator.Start());
+
+  std::mutex lock;
+  std::condition_variable changed;
+  std::vector<std::string> told;  // "+slot" / "-slot", in order
+  device::HidInterface record;
+  app::SlotList slots(device::CopyCatalogue());
+  app::DeviceScanner scanner(
+      slots, device::CopyCatalogue(), app::HidScannerIo(record),
+      {[&](int s) {
+         std::lock_guard<std::mutex> hold(lock);
+         told.push_back("+" + std::to_string(s));
+         changed.notify_all();
+       },
+       [&](int s) {
+         std::lock_guard<std::mutex> hold(lock);
+         told.push_back("-" + std::to_string(s));
+         changed.notify_all();
+       },
+       [] {}});
+  auto waitFor = [&](const std::function<bool()>& condition, int ms) {
+    std::unique_lock<std::mutex> hold(lock);
+    return changed.wait_for(hold, std::chrono::milliseconds(ms), condition);
+  };
+  auto passesReach = [&](int count, int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (scanner.PassCount() < count) {
+      if (std::chrono::steady_clock::now() >= end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+  };
+
+  plat::Worker worker;
+  ASSERT_TRUE(worker.Start([&](plat::Worker::StartBlock& block) { scanner.Run(block); }));
+  ASSERT_TRUE(passesReach(1, 5000));
+  // Idle with nothing plugged: a clock-driven scanner would have passed again within this time.
+  EXPECT_FALSE(passesReach(2, 3 * static_cast<int>(app::kScanPeriodMs)));
+
+  ASSERT_EQ(simulator.Plug("hs"), "");
+  EXPECT_TRUE(waitFor([&] { return told.size() == 1; }, 5000));
+  ASSERT_EQ(simulator.Unplug("hs"), "");
+  EXPECT_TRUE(waitFor([&] { return told.size() == 2; }, 5000));
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    EXPECT_EQ(told, (std::vector<std::string>{"+10", "-10"}));
+  }
+  EXPECT_EQ(scanner.ArrivalCount(), 1);
+  EXPECT_EQ(scanner.RemovalCount(), 1);
+
+  // Woken in its wait, the worker ends well within the stop's bound.
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_EQ(worker.Stop(1000), plat::Worker::StopResult::kEnded);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
 }
 
 TEST(AppScannerPresenceTest, VirtualNodesByIdentityFileKernelNodesByClassEntry) {

@@ -79,14 +79,27 @@ TEST_F(LightingSyncTest, ModeWithoutASharedTypeChangesNothing) {
   EXPECT_FALSE(pad_.CommandChannel().SyncLighting());
 }
 
-TEST_F(LightingSyncTest, WorkerPaintsEveryDeviceWhilePreviewsPause) {
-  mouse_.SetEffectParams(Word1(3, 2, 0, 1), 0x00FF0000, 0, 0);  // steady in green
-  ASSERT_TRUE(app::SynchroniseLighting(mouse_, Lists(), sync_, 1920, 1080));
-  for (devices::CTarvolenUSBDevice* d : All()) d->StartPreview();
+TEST_F(LightingSyncTest, WorkerSleepsUntilSyncIsOnThenPaintsEveryDeviceWhilePreviewsPause) {
   plat::Worker worker;
   worker.Start([this](plat::Worker::StartBlock& block) {
     sync_.Run(block, [this] { return All(); });
   });
+  // Nothing synchronised: the worker looks once and sleeps; a worker looking on a clock (once a
+  // second) would have looked again within this wait.
+  auto checksReach = [this](uint64_t count, int ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (sync_.Checks() < count) {
+      if (std::chrono::steady_clock::now() >= until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  };
+  ASSERT_TRUE(checksReach(1, 5000));
+  EXPECT_FALSE(checksReach(2, 1500));
+
+  mouse_.SetEffectParams(Word1(3, 2, 0, 1), 0x00FF0000, 0, 0);  // steady in green
+  ASSERT_TRUE(app::SynchroniseLighting(mouse_, Lists(), sync_, 1920, 1080));
+  for (devices::CTarvolenUSBDevice* d : All()) d->StartPreview();
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (sync_.StepsWritten() < 3 && std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

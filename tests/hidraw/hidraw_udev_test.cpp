@@ -16,6 +16,8 @@
 
 #include "device/hid_interface.h"
 #include "device/hid_vhid_device.h"
+#include "plat/event.h"
+#include "plat/hid/bus_watch.h"
 #include "plat/hid/hidraw.h"
 #include "plat/hid/transport.h"
 #include "support/transport_env.h"
@@ -238,6 +240,22 @@ TEST_F(HidrawUdevTest, OpenReadsDescriptorAndIdsThroughTheNodeIoctls) {
   umockdev_testbed_remove_device(testbed_, node.c_str());
   EXPECT_FALSE(hid.OpenInterface("hidraw:/dev/hidraw1#vid_320f&pid_5055&mi_01&col04", true, true, true, false));
   EXPECT_TRUE(hid.LastOpenError() == ENOENT || hid.LastOpenError() == ENODEV) << hid.LastOpenError();
+}
+
+// A node that comes after the watch started wakes it: through the device manager's monitor where
+// one runs, else through the node folder.
+TEST_F(HidrawUdevTest, WatchSeesANodeArriveAndGo) {
+  plat::hid::BusWatch watch({HidrawTransport()});
+  ASSERT_TRUE(watch.Complete());
+  plat::Event stop;
+  EXPECT_EQ(watch.Wait(stop.fd(), 100), plat::hid::BusWatch::Outcome::kTimeout);
+  const std::string node = AddUsbNode(1, 0x320F, 0x5055, 1, hidtest::kKeyboardDescriptor);
+  umockdev_testbed_uevent(testbed_, node.c_str(), "add");
+  EXPECT_EQ(watch.Wait(stop.fd(), 5000), plat::hid::BusWatch::Outcome::kChanged);
+  watch.Drain();
+  umockdev_testbed_uevent(testbed_, node.c_str(), "remove");
+  umockdev_testbed_remove_device(testbed_, node.c_str());
+  EXPECT_EQ(watch.Wait(stop.fd(), 5000), plat::hid::BusWatch::Outcome::kChanged);
 }
 
 }  // namespace

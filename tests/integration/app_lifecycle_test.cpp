@@ -2,26 +2,27 @@
 // (with a catalogue whose receiver rows carry IDs), and the command line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
 
+#include "plat/json_file.h"
 #include "program_harness.h"
 
 namespace {
 
 using itest::Harness;
 
-int ScannerPasses(Harness& h) {
-  return h.Call(R"({"op":"get","window":"PelkaApp","name":"awake"})")["scans"].asInt();
+// The scanner's count of reported arrivals or removals ("arrivals", "removals").
+int ScannerReports(Harness& h, const char* what) {
+  return h.Call(R"({"op":"get","window":"PelkaApp","name":"awake"})")[what].asInt();
 }
 
-// Waits until the scanner has made `count` more passes: long enough for a device that is there
-// to have been found and reported.
-bool WaitScannerPasses(Harness& h, int count) {
-  const int target = ScannerPasses(h) + count;
+// Waits until the scanner has reported `count` more arrivals or removals to the window.
+bool WaitScannerReports(Harness& h, const char* what, int from, int count) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (ScannerPasses(h) < target) {
+  while (ScannerReports(h, what) < from + count) {
     if (std::chrono::steady_clock::now() >= end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -64,9 +65,10 @@ TEST(AppLifecycleTest, ArrivalsAndRemovalsWaitForResume) {
   ASSERT_TRUE(h.StartProgram());
   ASSERT_TRUE(h.Call(R"({"op":"check","window":"PelkaApp","name":"awake","selected":false})")["ok"]
                   .asBool());
+  const int arrivals = ScannerReports(h, "arrivals");
   ASSERT_TRUE(h.StartSimulator({"keyboard@kb1"}));
-  // A pass that started before the device was there does not count.
-  ASSERT_TRUE(WaitScannerPasses(h, 2));
+  // The keyboard's command and event interfaces were reported, and not acted on.
+  ASSERT_TRUE(WaitScannerReports(h, "arrivals", arrivals, 2));
   EXPECT_FALSE(h.Device("keyboard")["open"].asBool());
   ASSERT_TRUE(h.Call(R"({"op":"check","window":"PelkaApp","name":"awake","selected":true})")["ok"]
                   .asBool());
@@ -75,13 +77,57 @@ TEST(AppLifecycleTest, ArrivalsAndRemovalsWaitForResume) {
   // A removal while asleep is acted on at resume as well.
   ASSERT_TRUE(h.Call(R"({"op":"check","window":"PelkaApp","name":"awake","selected":false})")["ok"]
                   .asBool());
+  const int removals = ScannerReports(h, "removals");
   ASSERT_TRUE(h.Sim("unplug kb1"));
-  ASSERT_TRUE(WaitScannerPasses(h, 2));
+  ASSERT_TRUE(WaitScannerReports(h, "removals", removals, 2));
   EXPECT_TRUE(h.Device("keyboard")["open"].asBool());
   ASSERT_TRUE(h.Call(R"({"op":"check","window":"PelkaApp","name":"awake","selected":true})")["ok"]
                   .asBool());
   EXPECT_TRUE(h.WaitDevice("keyboard", "open", false));
   EXPECT_TRUE(h.WaitDevice("keyboard", "shown", false));
+}
+
+// The commands the simulated device has taken so far, in order.
+std::vector<int> SimCommands(Harness& h, const std::string& name) {
+  std::string line;
+  if (!h.simulator().WriteLine("dump " + name)) return {};
+  // Lines the simulator wrote before the dump (answers read by no one) are passed over.
+  for (int i = 0; i < 8 && h.simulator().ReadLine(&line, 10000); ++i) {
+    const Json::Value dump = plat::ParseJson(line);
+    if (!dump.isObject()) continue;
+    std::vector<int> commands;
+    for (const Json::Value& command : dump["commands"]) commands.push_back(command.asInt());
+    return commands;
+  }
+  return {};
+}
+
+TEST(AppLifecycleTest, ResumeRunsTheConnectionSequenceOfAttachedDevicesAgain) {
+  Harness h;
+  ASSERT_TRUE(h.StartSimulator({"keyboard@kb1"}));
+  ASSERT_TRUE(h.StartProgram());
+  // The preview starts at the end of the connection sequence.
+  ASSERT_TRUE(h.WaitDevice("keyboard", "preview", true));
+  ASSERT_TRUE(h.WaitDevice("keyboard", "io_pending", 0));
+  const std::vector<int> connection = SimCommands(h, "kb1");
+  ASSERT_FALSE(connection.empty());
+
+  ASSERT_TRUE(h.Call(R"({"op":"check","window":"PelkaApp","name":"awake","selected":false})")["ok"]
+                  .asBool());
+  ASSERT_TRUE(h.Call(R"({"op":"check","window":"PelkaApp","name":"awake","selected":true})")["ok"]
+                  .asBool());
+  // The keyboard stayed attached; it may have lost its state with its power, so it takes the
+  // same sequence again (the settings read, the profile's lighting, the first frame).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool again = false;
+  while (!again && std::chrono::steady_clock::now() < deadline) {
+    const std::vector<int> commands = SimCommands(h, "kb1");
+    again = std::search(commands.begin() + static_cast<long>(connection.size()), commands.end(),
+                        connection.begin(), connection.end()) != commands.end();
+    if (!again) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(again);
+  EXPECT_TRUE(h.Device("keyboard")["shown"].asBool());
 }
 
 TEST(AppLifecycleTest, KeyboardSwitchesBetweenReceiverAndCable) {

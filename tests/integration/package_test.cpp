@@ -152,6 +152,16 @@ TEST_F(PackageTest, UnpackedProgramStartsAsTheMenuEntryStartsIt) {
   const Json::Value title = h.Call(R"({"op":"get","name":"app_model"})");
   ASSERT_TRUE(title["ok"].asBool());
   EXPECT_NE(title["text"].asString(), "main_title_text");
+
+  // Devices work from the installed files: the keyboard is found and opened, and the headset's
+  // page loads the audio library from the installed "SDK" folder (its controls are enabled).
+  ASSERT_TRUE(h.StartSimulator({"keyboard@kb1", "headset@hs"}));
+  EXPECT_TRUE(h.WaitDevice("keyboard", "open", true));
+  EXPECT_TRUE(h.WaitDevice("keyboard", "preview", true));
+  ASSERT_TRUE(h.WaitDevice("HD", "open", true));
+  EXPECT_TRUE(h.Wait("", "6533_eq_option_3", "enabled", true));
+  EXPECT_TRUE(h.Call(R"({"op":"quit"})")["ok"].asBool());
+  EXPECT_EQ(h.program().Wait(10000), 0);
 }
 
 TEST(MetainfoTest, ValidatesAndNamesTheInstalledMenuEntry) {

@@ -12,10 +12,12 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 
+#include "plat/hid/dir_watch.h"
 #include "plat/hid/poll_wait.h"
 #include "plat/hid/report_descriptor.h"
 #include "plat/hid/transport.h"
@@ -23,6 +25,9 @@
 namespace plat::hid {
 namespace {
 
+// Where the kernel puts the nodes, and how their names start.
+constexpr char kNodeFolder[] = "/dev";
+constexpr char kNodePrefix[] = "hidraw";
 // Largest report a read takes in one call (the kernel's HID_MAX_BUFFER_SIZE).
 constexpr size_t kMaxReadBytes = 16384;
 
@@ -30,6 +35,8 @@ struct UdevDeleter {
   void operator()(udev* u) const { udev_unref(u); }
   void operator()(udev_enumerate* e) const { udev_enumerate_unref(e); }
   void operator()(udev_device* d) const { udev_device_unref(d); }
+  void operator()(udev_monitor* m) const { udev_monitor_unref(m); }
+  void operator()(udev_queue* q) const { udev_queue_unref(q); }
 };
 template <typename T>
 using UdevPtr = std::unique_ptr<T, UdevDeleter>;
@@ -200,6 +207,40 @@ class HidrawConnection : public Connection {
   std::atomic<bool> gone_{false};
 };
 
+// Node changes as the device manager announces them: a "udev" monitor sends each hidraw event
+// after the rules ran, so the node's permissions are final when it arrives.
+class UdevNodeWatch : public NodeWatch {
+ public:
+  static std::unique_ptr<UdevNodeWatch> Create(UdevPtr<udev> context) {
+    UdevPtr<udev_monitor> monitor(udev_monitor_new_from_netlink(context.get(), "udev"));
+    if (!monitor || udev_monitor_filter_add_match_subsystem_devtype(monitor.get(), "hidraw", nullptr) < 0 ||
+        udev_monitor_enable_receiving(monitor.get()) < 0 || udev_monitor_get_fd(monitor.get()) < 0) {
+      return nullptr;
+    }
+    return std::unique_ptr<UdevNodeWatch>(new UdevNodeWatch(std::move(context), std::move(monitor)));
+  }
+  int fd() const override { return udev_monitor_get_fd(monitor_.get()); }
+  bool Drain() override {
+    // The filter lets only hidraw events through; a readable monitor whose message cannot be
+    // taken (a lost or malformed one) counts as a change too.
+    pollfd ready{fd(), POLLIN, 0};
+    bool changed = poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN) != 0;
+    while (UdevPtr<udev_device> device{udev_monitor_receive_device(monitor_.get())}) changed = true;
+    return changed;
+  }
+
+ private:
+  UdevNodeWatch(UdevPtr<udev> context, UdevPtr<udev_monitor> monitor)
+      : context_(std::move(context)), monitor_(std::move(monitor)) {}
+  UdevPtr<udev> context_;
+  UdevPtr<udev_monitor> monitor_;
+};
+
+bool UdevIsRunning(udev* context) {
+  UdevPtr<udev_queue> queue(udev_queue_new(context));
+  return queue && udev_queue_get_udev_is_active(queue.get()) != 0;
+}
+
 class Hidraw : public Transport {
  public:
   const char* Scheme() const override { return "hidraw"; }
@@ -264,6 +305,30 @@ class Hidraw : public Transport {
     bool usesIds = ParseReportDescriptor(info.descriptor.data(), info.descriptor.size(), &parsed) &&
                    parsed.usesReportIds;
     return std::make_unique<HidrawConnection>(fd, std::move(info), usesIds);
+  }
+
+  bool Watch(std::vector<std::unique_ptr<NodeWatch>>* watches) override {
+    UdevPtr<udev> context(udev_new());
+    const bool managed = context && UdevIsRunning(context.get());
+    bool watched = false;
+    if (context) {
+      if (auto monitor = UdevNodeWatch::Create(std::move(context))) {
+        watches->push_back(std::move(monitor));
+        watched = managed;
+      }
+    }
+    // Without a device manager (containers, minimal systems) nothing announces the nodes: the
+    // kernel's node folder shows them coming and going.
+    if (!managed) {
+      auto folder = DirectoryWatch::Create(kNodeFolder, [](std::string_view name) {
+        return name.substr(0, std::strlen(kNodePrefix)) == kNodePrefix;
+      });
+      if (folder) {
+        watches->push_back(std::move(folder));
+        watched = true;
+      }
+    }
+    return watched;
   }
 
  private:

@@ -55,6 +55,17 @@ class Connection {
                          const int* wakeFds, int wakeCount) = 0;
 };
 
+// Notices that a transport's nodes may have come or gone, without listing them.
+class NodeWatch {
+ public:
+  virtual ~NodeWatch() = default;
+  // Readable (POLLIN) while notices are pending.
+  virtual int fd() const = 0;
+  // Reads every pending notice without blocking; true when one of them may mean that a node
+  // came, went or changed (also when notices were lost).
+  virtual bool Drain() = 0;
+};
+
 class Transport {
  public:
   virtual ~Transport() = default;
@@ -67,6 +78,9 @@ class Transport {
   // sets *error to an errno value.
   virtual std::unique_ptr<Connection> Open(const std::string& node, const OpenMode& mode,
                                            int* error) = 0;
+  // Appends the watches that notice the transport's nodes coming and going; false when none can
+  // be set up, so that only listing finds changes.
+  virtual bool Watch(std::vector<std::unique_ptr<NodeWatch>>* watches) = 0;
 };
 
 // What the transports take from the environment. It is read once, at the first use (the program

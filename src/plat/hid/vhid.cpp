@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "plat/file_util.h"
+#include "plat/hid/dir_watch.h"
 #include "plat/hid/poll_wait.h"
 #include "plat/hid/report_descriptor.h"
 #include "plat/json_file.h"
@@ -224,6 +225,17 @@ class Vhid : public Transport {
       return nullptr;
     }
     return connection;
+  }
+
+  bool Watch(std::vector<std::unique_ptr<NodeWatch>>* watches) override {
+    // A device comes and goes with its identity file; its socket is watched too, so that an
+    // identity written before the socket listens is found once it does.
+    auto folder = DirectoryWatch::Create(VhidBusDirectory(), [](std::string_view name) {
+      return name.ends_with(".json") || name.ends_with(".sock");
+    });
+    if (!folder) return false;
+    watches->push_back(std::move(folder));
+    return true;
   }
 };
 

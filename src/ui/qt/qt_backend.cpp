@@ -10,6 +10,7 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QWindow>
 #include <QTimer>
 
 #include <algorithm>
@@ -237,9 +238,15 @@ void QtBackend::SetTopmost(NativeWindowId id, bool topmost) {
   QtWindow* window = Find(id);
   if (!window) return;
   QWidget* w = window->widget();
-  const bool visible = w->isVisible();
+  if (w->testAttribute(Qt::WA_WState_Created) && w->windowHandle() != nullptr) {
+    // A window on the screen takes the hint as it is: QWidget::setWindowFlag would destroy and
+    // re-create the native window (hidden, unmapped and mapped again) for each change.
+    if (w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == topmost) return;
+    w->overrideWindowFlags(w->windowFlags().setFlag(Qt::WindowStaysOnTopHint, topmost));
+    w->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, topmost);
+    return;
+  }
   w->setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
-  if (visible) w->show();  // changing flags hides a window
 }
 
 void QtBackend::SetNativeEnabled(NativeWindowId id, bool enabled) {

@@ -75,6 +75,18 @@ void DrawNineSlice(QPainter& painter, const QImage& image, const QRect& sourceIn
   }
 }
 
+const QImage& QtImage::hiRes() const {
+  if (!hiResRead_) {
+    hiResRead_ = true;
+    if (!hiResFile_.empty()) {
+      hiRes_ = ImageCache::ReadPicture(hiResFile_);
+      // Only a picture of exactly twice the size can stand in for this one.
+      if (hiRes_.size() != image_.size() * 2) hiRes_ = QImage();
+    }
+  }
+  return hiRes_;
+}
+
 size_t ImageCache::TintKeyHash::operator()(const TintKey& key) const {
   size_t h = std::hash<uint64_t>()(key.serial * 2 + key.hiRes);
   auto mix = [&h](uint64_t v) { h ^= std::hash<uint64_t>()(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
@@ -115,15 +127,13 @@ std::shared_ptr<QtImage> ImageCache::Load(const std::string& path) {
   if (IsSafePath(path)) {
     QImage image = ReadPicture(path);
     if (!image.isNull()) {
-      QImage hiRes;
+      std::string hiResFile;
       const size_t dot = path.find_last_of('.');
       const size_t slash = path.find_last_of('/');
       if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
-        hiRes = ReadPicture(path.substr(0, dot) + "@2x" + path.substr(dot));
-        // Only a picture of exactly twice the size can stand in for this one.
-        if (hiRes.size() != image.size() * 2) hiRes = QImage();
+        hiResFile = path.substr(0, dot) + "@2x" + path.substr(dot);
       }
-      loaded = std::make_shared<QtImage>(path, std::move(image), std::move(hiRes), nextSerial_++);
+      loaded = std::make_shared<QtImage>(path, std::move(image), std::move(hiResFile), nextSerial_++);
     }
   }
   images_.emplace(path, loaded);

@@ -3,7 +3,8 @@
 //
 // A picture "name.png" may have a sibling "name@2x.png" drawn at twice the resolution: windows
 // above 96 DPI draw from it (source rectangles and corners stay in the 1x picture's units), so
-// pictures stay crisp at 144 DPI and above.
+// pictures stay crisp at 144 DPI and above. The sibling is read only when such a window first
+// draws the picture: a 96-DPI window never decodes it.
 #pragma once
 
 #include <QImage>
@@ -44,22 +45,30 @@ void DrawNineSlice(QPainter& painter, const QImage& image, const QRect& source,
 // A loaded picture (IImage of the Qt backend).
 class QtImage : public IImage {
  public:
+  // hiResFile: where the @2x picture is read from at the first hiRes() call (empty: none).
+  QtImage(std::string path, QImage image, std::string hiResFile, uint64_t serial)
+      : path_(std::move(path)), image_(std::move(image)), hiResFile_(std::move(hiResFile)),
+        serial_(serial) {}
+  // A picture whose @2x picture is already made.
   QtImage(std::string path, QImage image, QImage hiRes, uint64_t serial)
-      : path_(std::move(path)), image_(std::move(image)), hiRes_(std::move(hiRes)), serial_(serial) {}
+      : path_(std::move(path)), image_(std::move(image)), hiRes_(std::move(hiRes)),
+        hiResRead_(true), serial_(serial) {}
   int Width() const override { return image_.width(); }
   int Height() const override { return image_.height(); }
   const std::string& Path() const override { return path_; }
 
   const QImage& image() const { return image_; }
-  // The @2x picture, or a null image.
-  const QImage& hiRes() const { return hiRes_; }
+  // The @2x picture (read at the first call), or a null image. Window thread.
+  const QImage& hiRes() const;
   // Unique per load; keys the tint cache.
   uint64_t serial() const { return serial_; }
 
  private:
   std::string path_;
   QImage image_;
-  QImage hiRes_;
+  std::string hiResFile_;
+  mutable QImage hiRes_;
+  mutable bool hiResRead_ = false;
   uint64_t serial_;
 };
 

@@ -74,6 +74,13 @@ TEST(ImageCacheTest, LoadsOncePicksTheDoubleSizePictureAndRefusesBadFiles) {
   EXPECT_EQ(light->hiRes().size(), QSize(8, 4));
   EXPECT_EQ(cache.Load(base + "light.png"), light);  // shared, not reloaded
   EXPECT_TRUE(cache.Load(base + "odd.png")->hiRes().isNull());
+  // The @2x picture is read when first asked for, not with the picture: one that went before
+  // then is not drawn (96-DPI windows never ask, so never decode it).
+  ASSERT_TRUE(Filled(4, 2, qRgba(1, 2, 3, 255)).save(dir.path() + "/lazy.png"));
+  ASSERT_TRUE(Filled(8, 4, qRgba(1, 2, 3, 255)).save(dir.path() + "/lazy@2x.png"));
+  auto lazy = cache.Load(base + "lazy.png");
+  ASSERT_TRUE(QFile::remove(dir.path() + "/lazy@2x.png"));
+  EXPECT_TRUE(lazy->hiRes().isNull());
   for (const std::string& bad : {base + "missing.png", base + "junk.png", base + "sub/../light.png",
                                  std::string(), base}) {
     EXPECT_FALSE(cache.Load(bad)) << bad;

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include "plat/key_codes.h"
 #include "ui/key_capture.h"
@@ -207,6 +208,32 @@ TEST_F(QtWindowTest, RendersTheWindowToAnImageOfItsClientSize) {
   EXPECT_EQ(image.pixel(2, 2), qRgb(0x20, 0x22, 0x28));  // the root's background
   const QPoint ok = CentreOf("ok");
   EXPECT_NE(image.pixel(ok.x() - 30, ok.y()), qRgb(0x20, 0x22, 0x28));
+}
+
+}  // namespace
+
+namespace {
+
+// Raising a shown window through the topmost hint (on, then off) keeps its native window: it
+// is not destroyed, unmapped and mapped again.
+TEST_F(QtWindowTest, TopmostHintOnAShownWindowKeepsTheNativeWindow) {
+  ASSERT_TRUE(widget_->isVisible());
+  const QWindow* native = widget_->windowHandle();
+  const WId id = widget_->winId();
+  int hides = 0;
+  QObject::connect(widget_->windowHandle(), &QWindow::visibleChanged,
+                   [&hides](bool visible) { hides += visible ? 0 : 1; });
+  window_->SetTopmost(true);
+  Settle();
+  EXPECT_TRUE(widget_->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(widget_->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+  window_->SetTopmost(false);
+  Settle();
+  EXPECT_FALSE(widget_->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_EQ(widget_->windowHandle(), native);
+  EXPECT_EQ(widget_->winId(), id);
+  EXPECT_TRUE(widget_->isVisible());
+  EXPECT_EQ(hides, 0);
 }
 
 }  // namespace
