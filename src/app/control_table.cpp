@@ -6,6 +6,7 @@
 #include <string>
 
 #include "devices/device_controls.h"
+#include "editors/custom_controls.h"
 #include "editors/editor_controls.h"
 #include "editors/hand_img_buttons.h"
 #include "editors/key_set_control.h"
@@ -24,14 +25,14 @@ ui::CControlUI* CreateDeviceOption() {
 }
 
 constexpr std::array<MainControlEntry, 26> kMainControls = {{
-    {"CircleProgress", nullptr, nullptr},
+    {"CircleProgress", editors::CreateCircleProgress, nullptr},
     {"SelectPanel", devices::CreateSelectPanel, nullptr},
     {"DeviceKeyButton", devices::CreateDeviceKeyButton, nullptr},
     {"HandImgButton", editors::CreateHandImgButton, nullptr},
-    {"AudioRecord", nullptr, nullptr},
+    {"AudioRecord", editors::CreateAudioRecord, nullptr},
     {"HandImgSelectButton", editors::CreateHandImgSelectButton, nullptr},
-    {"RedioMacroButton", nullptr, nullptr},
-    {"ComboEditContainerElement", nullptr, nullptr},
+    {"RedioMacroButton", editors::CreateRedioMacroButton, nullptr},
+    {"ComboEditContainerElement", editors::CreateComboEditContainerElement, nullptr},
     {"TarvolenMousePadDevice", devices::CreateMousePadDevice, nullptr},
     {"TarvolenZU6533Device", devices::CreateZU6533Device, nullptr},
     {"TarvolenMouseDevice", devices::CreateMouseDevice, nullptr},

@@ -1,5 +1,6 @@
 #include "editors/editor_controls.h"
 
+#include "editors/custom_controls.h"
 #include "editors/hand_img_buttons.h"
 #include "editors/key_set_control.h"
 #include "editors/light_control.h"
@@ -25,6 +26,26 @@ void RegisterEditorControls(ui::CControlFactory& factory) {
   factory.RegistControl("HandImgSelectButton", CreateHandImgSelectButton);
   factory.RegistControl("DeviceProfileUI", CreateDeviceProfile);
   factory.RegistControl("CDeviceProfileUI", CreateDeviceProfile);
+  // The small display controls, by class name and by layout tag.
+  struct Display {
+    const char* classType;
+    const char* tag;
+    ui::CControlUI* (*create)();
+  };
+  static constexpr Display kDisplays[] = {
+      {"CCircleProgressUI", "CircleProgress", CreateCircleProgress},
+      {"CAudioRecordUI", "AudioRecord", CreateAudioRecord},
+      {"CRedioMacroButtonUI", "RedioMacroButton", CreateRedioMacroButton},
+      {"CChartViewUI", "ChartView", CreateChartView},
+      {"CWndUI", "Wnd", CreateWnd},
+      {"CComboEditContainerElementUI", "ComboEditContainerElement",
+       CreateComboEditContainerElement},
+      {"CCloudShareListItemUI", "CloudShareListItemUI", CreateCloudShareListItem},
+  };
+  for (const Display& display : kDisplays) {
+    factory.RegistControl(display.classType, display.create);
+    factory.RegistControl(display.tag, display.create);
+  }
 }
 
 }  // namespace editors

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "plat/debug_log.h"
+#include "shell/diagnostic_answer.h"
 #include "plat/paths.h"
 #include "ui/message_loop.h"
 
@@ -104,6 +105,10 @@ RecorderLink::~RecorderLink() { *alive_ = false; }
 
 plat::ipc::PeerId RecorderLink::FindRecorder() const {
   return server_.FindPeer(ipcr::ClassName(), ipcr::Title());
+}
+
+void RecorderLink::OnMessage(plat::ipc::PeerId /*peer*/, const plat::ipc::Message& message) {
+  AnswerDiagnosticRequest(server_, message);
 }
 
 void RecorderLink::OnData(plat::ipc::PeerId peer, uint32_t type,

@@ -70,7 +70,8 @@ class RecorderLink : public plat::ipc::ServerHandler {
 
   // ServerHandler (server worker thread).
   void OnData(plat::ipc::PeerId peer, uint32_t type, const std::vector<uint8_t>& payload) override;
-  void OnMessage(plat::ipc::PeerId /*peer*/, const plat::ipc::Message& /*message*/) override {}
+  // The diagnostic request is answered here, on the worker (see diagnostic_answer.h).
+  void OnMessage(plat::ipc::PeerId peer, const plat::ipc::Message& message) override;
 
   // The recorder's connection when it is connected and has named itself.
   plat::ipc::PeerId FindRecorder() const;

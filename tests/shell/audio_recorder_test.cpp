@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <poll.h>
+
 #include <chrono>
 #include <cmath>
 #include <numbers>
@@ -13,6 +15,7 @@
 #include "plat/ipc/client.h"
 #include "recorder/wav_file.h"
 #include "shell/audio_recorder.h"
+#include "shell/diagnostic_answer.h"
 #include "support/temp_folder.h"
 #include "ui/headless/headless_backend.h"
 #include "ui/message_loop.h"
@@ -146,6 +149,37 @@ TEST_F(AudioRecorderTest, AMissingRecorderIsLoggedAndOthersDataIsRefused) {
   ASSERT_TRUE(fake.SendData(ipcr::kDataLevels, level.data(), level.size(), 1000));
   ASSERT_TRUE(PumpUntil(backend, [&] { return !levels.empty(); }));
   EXPECT_TRUE(spectra.empty());
+}
+
+TEST_F(AudioRecorderTest, DiagnosticRequestIsAnsweredToTheDiagnosticPeerWithTheDeviceRecord) {
+  // Nobody to answer yet, and other messages are no request.
+  EXPECT_FALSE(AnswerDiagnosticRequest(server, {kDiagnosticRequestMessage, 0, 0}));
+  plat::ipc::Client diagnostic;
+  ASSERT_TRUE(diagnostic.Connect(server.path(), {"AnyClass", kDiagnosticWindowTitle}));
+  ASSERT_TRUE(PumpUntil(backend, [&] { return server.FindPeer("", kDiagnosticWindowTitle) != 0; }));
+  EXPECT_FALSE(AnswerDiagnosticRequest(server, {"{4695579F-999A-41d4-9FAF-EFFCE93EBF17}", 0, 0}));
+
+  // Another peer asks through the endpoint; the answer goes to the diagnostic peer.
+  plat::ipc::Client asker;
+  ASSERT_TRUE(asker.Connect(server.path(), {"Asker", "Tool"}));
+  ASSERT_TRUE(asker.Send(plat::ipc::MakeMessage({kDiagnosticRequestMessage, 7, 0}), 1000));
+  plat::ipc::Block answer;
+  pollfd readable{diagnostic.fd(), POLLIN, 0};
+  ASSERT_EQ(::poll(&readable, 1, 5000), 1);
+  ASSERT_EQ(diagnostic.Receive(&answer), plat::ipc::Client::ReceiveResult::kBlock);
+  EXPECT_EQ(answer.kind, plat::ipc::BlockKind::kData);
+  EXPECT_EQ(answer.type, kDiagnosticDataType);
+  ASSERT_EQ(answer.payload.size(), kDiagnosticRecordSize);
+
+  // The constants, the option count, then vendor, product and type of mouse, keyboard, mousepad
+  // and headset in the selector's order.
+  const std::vector<int32_t> expected = {2, 0, 3, 2, 4,      0, 0, 2,      0x320F, 0x5055, 1,
+                                         0, 0, 3,   0x0C76, 0x1630, 7};
+  std::vector<int32_t> values(kDiagnosticRecordSize / 4);
+  ASSERT_TRUE(plat::ipc::UnpackInt32(answer.payload, values.data(), values.size()));
+  EXPECT_EQ(std::vector<int32_t>(values.begin(), values.begin() + expected.size()), expected);
+  EXPECT_TRUE(std::all_of(values.begin() + expected.size(), values.end(), [](int32_t v) { return v == 0; }))
+      << "zero after the last value";
 }
 
 }  // namespace

@@ -224,6 +224,38 @@ TEST_F(RenderTest, ShapesAndTextLandInTheirRectangles) {
   for (int y = 0; y < 30; ++y) EXPECT_EQ(target.pixel(31, y) & 0xFFFFFF, 0u);
 }
 
+// Pies count clockwise from the positive x axis (y grows downwards): the progress ring fills from
+// the bottom towards the left.
+TEST_F(RenderTest, PiesSweepClockwiseFromTheirStartAngle) {
+  struct Case {
+    int start;
+    int sweep;
+    bool topLeft, topRight, bottomLeft, bottomRight;
+  };
+  const Case cases[] = {
+      {90, 90, false, false, true, false},
+      {90, 180, true, false, true, false},
+      {0, 90, false, false, false, true},
+      {90, 0, false, false, false, false},
+      {0, 360, true, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start << "+" << c.sweep);
+    QImage target(40, 40, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::black);
+    {
+      QPainter painter(&target);
+      ui::qt::QtRender render(painter, 96, fonts_, images_);
+      render.FillPie({0, 0, 40, 40}, c.start, c.sweep, 0xFFFF0000);
+    }
+    auto red = [&target](int x, int y) { return target.pixel(x, y) == qRgb(255, 0, 0); };
+    EXPECT_EQ(red(12, 12), c.topLeft);
+    EXPECT_EQ(red(28, 12), c.topRight);
+    EXPECT_EQ(red(12, 28), c.bottomLeft);
+    EXPECT_EQ(red(28, 28), c.bottomRight);
+  }
+}
+
 }  // namespace
 
 namespace {
