@@ -221,7 +221,9 @@ TEST_F(QtWindowTest, TopmostHintOnAShownWindowKeepsTheNativeWindow) {
   const QWindow* native = widget_->windowHandle();
   const WId id = widget_->winId();
   int hides = 0;
-  QObject::connect(widget_->windowHandle(), &QWindow::visibleChanged,
+  // The connection ends with this test's scope (the widget is hidden later, in the tear-down).
+  QObject scope;
+  QObject::connect(widget_->windowHandle(), &QWindow::visibleChanged, &scope,
                    [&hides](bool visible) { hides += visible ? 0 : 1; });
   window_->SetTopmost(true);
   Settle();
