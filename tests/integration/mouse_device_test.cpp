@@ -101,9 +101,11 @@ TEST_P(MouseProgramTest, ConnectsShowsTheStagesAndWritesAStage) {
   const Json::Value moved = h.Call(R"({"op":"setvalue","name":"DPI_slider_2","value":40})");
   ASSERT_TRUE(moved["ok"].asBool()) << moved.toStyledString();
   // Stage 2 of the record: enabled, one value, X = Y = 40.
+  // (Each write is a whole record, but the page may write more than one while the slider moves:
+  // every byte is waited for.)
   EXPECT_TRUE(WaitSettingsByte(name, 14 + 9 * 2 + 2, 40));
-  EXPECT_EQ(SettingsByte(name, 14 + 9 * 2 + 4), 40);
-  EXPECT_EQ(SettingsByte(name, 59), 1);
+  EXPECT_TRUE(WaitSettingsByte(name, 14 + 9 * 2 + 4, 40));
+  EXPECT_TRUE(WaitSettingsByte(name, 59, 1));
   EXPECT_TRUE(h.Wait("", "DPI_edit_2", "text", "4100", 5000));
 
   // The recoil editor is the mouse's seventh function tab.
