@@ -995,10 +995,13 @@ def light_control():
             "\n".join([label(text, 80, height=height, align="right", textpadding="0,0,6,0"), control]))
     left = "<VerticalLayout %s>\n%s\n</VerticalLayout>" % (attrs(width=330, childpadding=4), "\n".join([
         line("lighteffect_layout", "light_mode_text", combo("light_combo_modeSelect", 220)),
-        line("light_combo_ZZCCmodeSelectLayout", "light_submode_text", combo("light_combo_ZZCCmodeSelect", 220),
+        # Mode 45's fixed colours by sub-mode: rose, amber, green, cyan (colour wheel 174, 25, 70, 95).
+        line("light_combo_ZZCCmodeSelectLayout", "light_submode_text",
+             combo("light_combo_ZZCCmodeSelect", 220, [("light_submode_%d_text" % i, None) for i in range(4)]),
              visible=False),
+        # The visualiser's seven audio modes (0-6).
         line("light_combo_AudiomodeSelectLayout", "light_audiomode_text",
-             combo("light_combo_audiomodeSelect", 220, [("light_audio_mode_%d_text" % i, None) for i in range(4)]),
+             combo("light_combo_audiomodeSelect", 220, [("light_audio_mode_%d_text" % i, None) for i in range(7)]),
              visible=False),
         "<HorizontalLayout %s>\n%s\n</HorizontalLayout>" % (
             attrs(name="lightcustom_layout", height=28, childpadding=6, childvalign="center", visible="false"),
