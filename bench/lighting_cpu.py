@@ -5,7 +5,8 @@ devices  Four devices attached (keyboard, headset, and a mouse and a mousepad na
          file), each in the animated mode of its default profile: CPU of the program (% of one
          core) and wake-ups per second (voluntary context switches of all its threads), with the
          main window hidden and with it shown.
-stream   The keyboard's host-streamed modes 29 and 30 while the simulated keyboard answers every
+stream   The keyboard's host-streamed modes 29 and 30, with music playing so that the frames
+         keep changing, while the simulated keyboard answers every
          report LATE ms late (the link's pace): frames delivered per second against the ceiling
          that pace allows, and the reports still arriving after the mode is left (a backlog would
          keep them coming; the latest-frame slot allows at most the frame in flight).
@@ -152,6 +153,10 @@ def bench_devices():
     try:
         for kind in ("keyboard", "mouse", "MousePad", "HD"):
             wait_for(lambda: s.device(kind).get("preview") is True, timeout=30)
+        # The keyboard's page is shown (its tab chosen) while its brightness is set.
+        tab = s.device("keyboard")["value"]
+        assert s.auto.call({"op": "click", "name": "device_select", "index": tab}).get("ok")
+        wait_for(lambda: s.device("keyboard").get("selected") is True)
         s.keyboard_brightness(4)
         names = ("kb", "ms", "pad", "hs")
 
@@ -174,187 +179,40 @@ def bench_devices():
 
 
 def bench_stream():
-    for late in (10, 22):
-        s = Session(["keyboard@kb"])
-        try:
-            wait_for(lambda: s.device("keyboard").get("preview") is True, timeout=30)
-            s.keyboard_brightness(4)
-            keys = s.dump("kb")["key_count"]
-            per_frame = math.ceil(keys / CABLE_CHUNK)
-            ceiling = 1000.0 / (late * per_frame)
-            s.hide()
-            for mode in (29, 30):
-                s.select_keyboard_mode(mode)
-                wait_for(lambda: s.device("keyboard").get("io_pending") == 0)
-                assert s.sim_cmd(f"fault kb late {late}") == "ok"
-                time.sleep(1.0)
-                r0, t0 = s.dump("kb")["light_frame_reports"], time.monotonic()
-                time.sleep(seconds / 2)
-                r1, t1 = s.dump("kb")["light_frame_reports"], time.monotonic()
-                frames = (r1 - r0) / per_frame / (t1 - t0)
-                s.select_keyboard_mode(1)  # leaves the streamed modes
-                left = s.dump("kb")["light_frame_reports"]
-                time.sleep(1.0)
-                after = s.dump("kb")["light_frame_reports"] - left
-                assert s.sim_cmd("fault kb none") == "ok"
-                print(f"mode {mode}, replies {late} ms late ({per_frame} reports per frame of {keys} slots): "
-                      f"{frames:.1f} frames/s of a {ceiling:.1f}/s ceiling = {100 * frames / ceiling:.0f}%; "
-                      f"{after} reports after leaving the mode")
-        finally:
-            s.close()
-
-
-class SoundServer:
-    """A private PulseAudio daemon whose default sink is a null sink."""
-
-    def __init__(self):
-        self.work = tempfile.mkdtemp(prefix="pelka-pulse-bench-")
-        os.makedirs(f"{self.work}/run", mode=0o700)
-        self.address = f"unix:{self.work}/run/native"
-        env = dict(os.environ, HOME=self.work, XDG_CONFIG_HOME=self.work, XDG_RUNTIME_DIR=f"{self.work}/run")
-        self.env = dict(env, PULSE_SERVER=self.address)
-        self.daemon = subprocess.Popen(
-            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=30", "--use-pid-file=no",
-             "--disable-shm=yes", "--log-level=error", "-L", "module-null-sink sink_name=bench",
-             "-L", f"module-native-protocol-unix auth-anonymous=1 socket={self.work}/run/native"], env=env)
-        wait_for(lambda: subprocess.run(["pactl", "info"], env=self.env, capture_output=True).returncode == 0)
-        self.player = subprocess.Popen(["pacat", "--raw", "--format=s16le", "--channels=1", f"--rate={RATE}",
-                                        "--latency-msec=10"], env=self.env, stdin=subprocess.PIPE)
-        self.mode = "silence"
-        self.onset = None
-        self.running = True
-        self.threads = [threading.Thread(target=self.play, daemon=True)]
-        for t in self.threads:
-            t.start()
-
-    def play(self):
-        """Writes 10 ms blocks in real time: silence, music, or 1 kHz tone bursts (100 ms on, 100 ms
-        off) from the moment the mode became "tone"."""
-        block = RATE // 100
-        n = 0
-        tone_start = None
-        start = time.monotonic()
-        while self.running:
-            if self.mode != "tone":
-                tone_start = None
-            elif tone_start is None:
-                tone_start = n
-                self.onset = time.monotonic()  # the bursts' first block goes to the player now
-            samples = []
-            for i in range(block):
-                t = (n + i) / RATE
-                if self.mode == "quiet":
-                    v = 0.02 * math.sin(2 * math.pi * 1000 * t)
-                elif self.mode == "music":
-                    beat = math.exp(-((t * 2) % 1) * 8)
-                    v = 0.3 * math.sin(2 * math.pi * 220 * t) + 0.2 * math.sin(2 * math.pi * (440 + 100 * math.sin(t)) * t) \
-                        + 0.3 * beat * math.sin(2 * math.pi * 3000 * t * (1 + 0.1 * math.sin(7 * t)))
-                elif self.mode == "tone":
-                    on = ((n + i - tone_start) / RATE) % 0.2 < 0.1
-                    v = 0.6 * math.sin(2 * math.pi * 1000 * t) if on else 0.0
-                else:
-                    v = 0.0
-                samples.append(int(max(-1, min(1, v)) * 30000))
-            n += block
-            try:
-                self.player.stdin.write(struct.pack(f"<{block}h", *samples))
-                self.player.stdin.flush()
-            except OSError:
-                return
-            delay = start + n / RATE - time.monotonic()
-            if delay > 0:
-                time.sleep(delay)
-
-    def close(self):
-        try:
-            self.auto.call({"op": "quit"})
-            self.prog.wait(timeout=10)
-        except Exception:
-            self.prog.kill()
-            self.prog.wait()
-        self.sim.stdin.close()
-        self.sim.terminate()
-        self.sim.wait()
-        shutil.rmtree(self.work, ignore_errors=True)
-
-
-def measure_cpu(what, pids, span):
-    """CPU % of one core and wake-ups/s of the processes over `span` seconds."""
-    ticks0 = {pid: cpu_ticks(pid) for pid in pids}
-    wake0 = {pid: wakeups(pid) for pid in pids}
-    threads0 = thread_ticks(pids[0])
-    t0 = time.monotonic()
-    time.sleep(span)
-    t1 = time.monotonic()
-    ticks = {pid: cpu_ticks(pid) - ticks0[pid] for pid in pids}
-    wake = {pid: wakeups(pid) - wake0[pid] for pid in pids}
-    threads1 = thread_ticks(pids[0])
-    elapsed = t1 - t0
-    total = sum(ticks.values())
-    detail = ", ".join(f"pid {pid}: {100.0 * ticks[pid] / hz / elapsed:.2f}% / {wake[pid] / elapsed:.0f} wake-ups/s"
-                       for pid in pids) if len(pids) > 1 else ""
-    print(f"{what}: {100.0 * total / hz / elapsed:.2f}% of one core ({total} ticks in {elapsed:.1f} s), "
-          f"{sum(wake.values()) / elapsed:.0f} wake-ups/s {('(' + detail + ')') if detail else ''}")
-    busy = {name: threads1[name] - threads0.get(name, 0) for name in threads1}
-    print("  program by thread (ticks): " + ", ".join(
-        f"{name} {t}" for name, t in sorted(busy.items(), key=lambda x: -x[1]) if t))
-
-
-def bench_devices():
-    s = Session(["keyboard@kb", "headset@hs", "mouse:1A2B:3C4D@ms", "mousepad:2B3C:4D5E@pad"])
+    """Music plays into a private sound server so that the streamed frames keep changing."""
+    sound = SoundServer()
+    sound.mode = "music"
     try:
-        for kind in ("keyboard", "mouse", "MousePad", "HD"):
-            wait_for(lambda: s.device(kind).get("preview") is True, timeout=30)
-        s.keyboard_brightness(4)
-        names = ("kb", "ms", "pad", "hs")
-
-        def reports():
-            return {name: s.dump(name)["reports_received"] for name in names}
-
-        def measure(what):
-            time.sleep(2.0)
-            before, t0 = reports(), time.monotonic()
-            measure_cpu(what, [s.prog.pid], seconds)
-            after, t1 = reports(), time.monotonic()
-            print("  reports reaching the devices per second: " + ", ".join(
-                f"{name} {(after[name] - before[name]) / (t1 - t0):.1f}" for name in names))
-
-        measure("four devices, window shown  ")
-        s.hide()
-        measure("four devices, window hidden ")
+        for late in (10, 22):
+            s = Session(["keyboard@kb"], {"PULSE_SERVER": sound.address})
+            try:
+                wait_for(lambda: s.device("keyboard").get("preview") is True, timeout=30)
+                s.keyboard_brightness(4)
+                keys = s.dump("kb")["key_count"]
+                per_frame = math.ceil(keys / CABLE_CHUNK)
+                ceiling = 1000.0 / (late * per_frame)
+                s.hide()
+                for mode in (29, 30):
+                    s.select_keyboard_mode(mode)
+                    wait_for(lambda: s.device("keyboard").get("io_pending") == 0)
+                    assert s.sim_cmd(f"fault kb late {late}") == "ok"
+                    time.sleep(2.0)
+                    r0, t0 = s.dump("kb")["light_frame_reports"], time.monotonic()
+                    time.sleep(seconds / 2)
+                    r1, t1 = s.dump("kb")["light_frame_reports"], time.monotonic()
+                    frames = (r1 - r0) / per_frame / (t1 - t0)
+                    s.select_keyboard_mode(1)  # leaves the streamed modes
+                    left = s.dump("kb")["light_frame_reports"]
+                    time.sleep(1.0)
+                    after = s.dump("kb")["light_frame_reports"] - left
+                    assert s.sim_cmd("fault kb none") == "ok"
+                    print(f"mode {mode} with music, replies {late} ms late ({per_frame} reports per frame of "
+                          f"{keys} slots): {frames:.1f} frames/s of a {ceiling:.1f}/s ceiling = "
+                          f"{100 * frames / ceiling:.0f}%; {after} reports after leaving the mode")
+            finally:
+                s.close()
     finally:
-        s.close()
-
-
-def bench_stream():
-    for late in (10, 22):
-        s = Session(["keyboard@kb"])
-        try:
-            wait_for(lambda: s.device("keyboard").get("preview") is True, timeout=30)
-            s.keyboard_brightness(4)
-            keys = s.dump("kb")["key_count"]
-            per_frame = math.ceil(keys / CABLE_CHUNK)
-            ceiling = 1000.0 / (late * per_frame)
-            s.hide()
-            for mode in (29, 30):
-                s.select_keyboard_mode(mode)
-                wait_for(lambda: s.device("keyboard").get("io_pending") == 0)
-                assert s.sim_cmd(f"fault kb late {late}") == "ok"
-                time.sleep(1.0)
-                r0, t0 = s.dump("kb")["light_frame_reports"], time.monotonic()
-                time.sleep(seconds / 2)
-                r1, t1 = s.dump("kb")["light_frame_reports"], time.monotonic()
-                frames = (r1 - r0) / per_frame / (t1 - t0)
-                s.select_keyboard_mode(1)  # leaves the streamed modes
-                left = s.dump("kb")["light_frame_reports"]
-                time.sleep(1.0)
-                after = s.dump("kb")["light_frame_reports"] - left
-                assert s.sim_cmd("fault kb none") == "ok"
-                print(f"mode {mode}, replies {late} ms late ({per_frame} reports per frame of {keys} slots): "
-                      f"{frames:.1f} frames/s of a {ceiling:.1f}/s ceiling = {100 * frames / ceiling:.0f}%; "
-                      f"{after} reports after leaving the mode")
-        finally:
-            s.close()
+        sound.close()
 
 
 class SoundServer:
@@ -417,15 +275,6 @@ class SoundServer:
             delay = start + n / RATE - time.monotonic()
             if delay > 0:
                 time.sleep(delay)
-
-    def listen(self):
-        """Notes when the sink's monitor first hears sound after `onset` was cleared."""
-        while self.running:
-            data = self.listener.stdout.read(2 * 64)
-            if not data:
-                return
-            if self.onset is None and max(abs(v) for v in struct.unpack(f"<{len(data) // 2}h", data)) > 3000:
-                self.onset = time.monotonic()
 
     def close(self):
         self.running = False
