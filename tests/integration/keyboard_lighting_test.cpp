@@ -89,6 +89,16 @@ class KeyboardLightingTest : public ::testing::Test {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     return Dump()["light_frame"].asString() == first ? first : std::string();
   }
+  // The keyboard profile file's "AudioLightInfo".
+  Json::Value StoredAudio() { return plat::JsonMember(h.StoredProfile("keyboard"), "AudioLightInfo"); }
+  Json::Value Panel(const std::string& op, const std::string& name) {
+    Json::Value request(Json::objectValue);
+    request["op"] = op;
+    request["name"] = name;
+    request["index"] = kKeyboardPanel;
+    return request;
+  }
+  bool Send(const Json::Value& request) { return h.Call(Line(request))["ok"].asBool(); }
   // The simulated keyboard's memory as "dump" prints it.
   Json::Value Dump() {
     std::string line;
@@ -240,4 +250,32 @@ TEST_F(KeyboardLightingTest, SoundPlayedOnTheDesktopLightsTheKeyboardInTheAudioM
   sound.StopPlaying();
   EXPECT_TRUE(WaitFor([&] { return (frame = SteadyFrame()) == silent; }, 8000))
       << frame << " after the sound, " << silent << " before";
+}
+
+// The audio colours of the keyboard's lighting panel reach the profile: a swatch and a typed
+// component (300 shows and stores 255) go to the foreground and end the seven colours, the audio
+// mode list offers all seven modes, and the black-background button clears the background.
+TEST_F(KeyboardLightingTest, AudioColoursChosenOnThePageAreStoredInTheProfile) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_TRUE(SelectMode(29));
+  ASSERT_EQ(h.Call(Line(Panel("get", "light_combo_audiomodeSelect")))["items"].size(), 7u);
+  Json::Value mode = Panel("select", "light_combo_audiomodeSelect");
+  mode["item"] = 5;
+  ASSERT_TRUE(Send(mode));
+  Json::Value foreground = Panel("check", "audio_FgColor_check");
+  foreground["selected"] = true;
+  ASSERT_TRUE(Send(foreground));
+  ASSERT_TRUE(Send(Panel("click", "audiocolor_option_2")));  // yellow
+  Json::Value green = Panel("settext", "deng_audioedit_G");
+  green["text"] = "300";
+  ASSERT_TRUE(Send(green));
+  ASSERT_TRUE(Send(Panel("click", "Close_bkColor_btn")));
+  Json::Value stored;
+  EXPECT_TRUE(WaitFor([&] {
+    stored = StoredAudio();
+    return stored["AudioMode"].asInt() == 5 && stored["FgColorR"].asInt() == 255 &&
+           stored["FgColorG"].asInt() == 255 && stored["FgColorB"].asInt() == 0 &&
+           stored["7ColorFlags"].asInt() == 0 && stored["BkColorB"].asInt() == 0;
+  }, 8000)) << stored.toStyledString();
+  EXPECT_EQ(h.Call(Line(Panel("get", "deng_audioedit_G")))["text"].asString(), "255");
 }

@@ -1032,9 +1032,12 @@ def light_control():
             '<ColorPalette %s />' % attrs(name="deng_audioColor_Pallet", width=190, height=150, barheight=12)),
         "<VerticalLayout %s>\n%s\n</VerticalLayout>" % (
             attrs(name="light_audiocolor_layout", width=260, childpadding=8),
-            "\n".join([row([radio("audio_BkColor_check", "light_audio_background_text", 110, "audio_color_group"),
-                            radio("audio_FgColor_check", "light_audio_foreground_text", 110, "audio_color_group",
-                                  selected=True)], childpadding=6)] +
+            # Which audio colour the fields edit, and the button that makes the background black.
+            "\n".join([row([radio("audio_BkColor_check", "light_audio_background_text", 92, "audio_color_group"),
+                            radio("audio_FgColor_check", "light_audio_foreground_text", 92, "audio_color_group",
+                                  selected=True),
+                            button("Close_bkColor_btn", "light_audio_black_text", 64, height=22)],
+                           childpadding=6)] +
                       color_fields("deng_audioedit_", "deng_audiocolordp_btn", "audiocolor_option_",
                                    "deng_7audiocolor_check"))),
     ]))
