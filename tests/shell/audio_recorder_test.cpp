@@ -2,10 +2,9 @@
 // WAV file of a 1 kHz tone into the ipc endpoint, its blocks reaching the window thread through
 // the link, and the program's styles and commands steering it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
 #include <poll.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
