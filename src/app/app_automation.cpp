@@ -1,6 +1,7 @@
 #include "app/app_automation.h"
 
 #include "app/main_wnd.h"
+#include "devices/device_key_button.h"
 #include "devices/device_object.h"
 #include "devices/event_listener.h"
 #include "devices/keyboard_device.h"
@@ -14,7 +15,18 @@ using ui::automation::Outcome;
 using ui::automation::Status;
 
 Outcome AppAutomationTarget::Get(const ui::automation::ControlRef& ref, Json::Value* state) {
-  if (ref.window != kAppPseudoWindow) return CoreAutomationTarget::Get(ref, state);
+  if (ref.window != kAppPseudoWindow) {
+    const Outcome outcome = CoreAutomationTarget::Get(ref, state);
+    ui::CControlUI* control = nullptr;
+    if (outcome.ok() && FindControl(ref, &control).ok()) {
+      if (auto* key = dynamic_cast<devices::CDeviceKeyButtonUI*>(control)) {
+        (*state)["light_on"] = key->IsLightOn();
+        (*state)["light_color"] = static_cast<Json::UInt>(key->GetLightColor());
+        (*state)["light_brightness"] = static_cast<Json::UInt>(key->GetLightBrightness());
+      }
+    }
+    return outcome;
+  }
   if (main_ == nullptr || !ui::IsWindow(main_->GetHWND())) return {Status::kNoWindow, ref.window};
   if (ref.name == "awake") {
     (*state)["class"] = "AppState";
@@ -40,10 +52,13 @@ Outcome AppAutomationTarget::Get(const ui::automation::ControlRef& ref, Json::Va
     (*state)["sync_lighting"] = channel.SyncLighting();
     // The preview starts at the end of the connection sequence.
     (*state)["preview"] = device->PreviewRunning();
+    (*state)["page_shown"] = device->PageShown();
+    (*state)["preview_passes"] = static_cast<Json::UInt64>(device->PreviewPasses());
     (*state)["listeners"] = device->EventListeners().ListeningCount();
     (*state)["events"] = device->EventListeners().ReportsRead();
     auto* keyboard = dynamic_cast<devices::CTarvolenKeyboardDevice*>(device);
     (*state)["profile"] = keyboard != nullptr ? keyboard->ActiveProfile() : -1;
+    (*state)["key_reports_open"] = keyboard != nullptr && keyboard->KeyReports().Open();
     // Commands handed to the I/O worker whose completion has not run, and whether a choice in
     // the profile panel still waits for its switch (timer 1055): a test waits for both to end.
     (*state)["io_pending"] = device->IoOutstanding();

@@ -6,7 +6,10 @@
 //       "selected", "event_open", "path" (of the command interface in use), "value" (tab index),
 //       "text" (identity type and role), "listeners" (running listener threads), "events"
 //       (event reports read), "profile" (the keyboard's active on-board profile, else -1),
-//       "io_pending" (I/O worker commands not yet completed), "switch_armed" (timer 1055 armed)
+//       "io_pending" (I/O worker commands not yet completed), "switch_armed" (timer 1055 armed),
+//       "page_shown", "preview_passes" (preview runs so far), "key_reports_open" (the keyboard's key reports are being read: a key-press lighting mode)
+//   a device picture's key button ("key_N") also answers "light_on", "light_color" (0xRRGGBB)
+//       and "light_brightness" (0-255): the light the page paints on it
 //   {"op":"get","window":"PelkaApp","name":"awake"}     → "selected": the window-awake flag,
 //       "scans": the device scanner's passes so far, "arrivals" and "removals": the slots it has
 //       reported arrived and removed so far (acted on or not; a test waits for them, not for time)

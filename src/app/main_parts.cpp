@@ -13,7 +13,7 @@ struct PrefixRoute {
 };
 
 // Longest and most specific prefixes first: the first match decides.
-constexpr std::array<PrefixRoute, 33> kPrefixRoutes = {{
+constexpr std::array<PrefixRoute, 34> kPrefixRoutes = {{
     {"custom_eq_", MainPart::kHeadset},
     {"6533_", MainPart::kHeadset},
     {"magic_", MainPart::kHeadset},
@@ -21,6 +21,7 @@ constexpr std::array<PrefixRoute, 33> kPrefixRoutes = {{
     {"hs_EQ_", MainPart::kHeadset},  // the curve save and delete buttons act on the headset
     {"keyset_", MainPart::kKeyAssign},
     {"audiocolor_option_", MainPart::kAudioLighting},
+    {"light_combo_audiomodeSelect", MainPart::kAudioLighting},
     {"deng_audio", MainPart::kAudioLighting},
     {"deng_7audiocolor_check", MainPart::kAudioLighting},
     {"audio_", MainPart::kAudioLighting},

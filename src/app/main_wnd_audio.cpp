@@ -2,6 +2,7 @@
 
 #include "app/main_wnd.h"
 #include "devices/device_object.h"
+#include "editors/light_control.h"
 #include "plat/debug_log.h"
 #include "shell/music_wnd.h"
 #include "ui/control.h"
@@ -23,6 +24,90 @@ constexpr SliderCommand kSliderCommands[] = {
     {"G_light_slider", plat::ipc::recorder::kCommandGreen},
     {"B_light_slider", plat::ipc::recorder::kCommandBlue},
 };
+
+editors::CLightControlUI* AudioPanelOf(devices::CTarvolenUSBDevice* device) {
+  return device != nullptr ? dynamic_cast<editors::CLightControlUI*>(device->GetLightPanel())
+                           : nullptr;
+}
+
+// The record goes to the device (which shows it in its panel), the profile and the effect.
+void StoreAudioRecord(devices::CTarvolenUSBDevice& device, const data::AudioLightRecord& record) {
+  const data::AudioLightWords words = data::PackAudioLight(record);
+  device.SetAudioLightInfo(words.w1, words.w2, words.flags);
+  device.SaveProfileData();
+  device.ApplyLighting();
+}
+
+// A colour the user chose goes to the colour being edited; a chosen foreground replaces the
+// seven colours.
+void TakeAudioColor(data::AudioLightRecord& record, uint8_t red, uint8_t green, uint8_t blue) {
+  if (record.ColorTypeFlags == 1) {
+    record.FgColorR = red;
+    record.FgColorG = green;
+    record.FgColorB = blue;
+    record.SevenColorFlags = 0;
+  } else {
+    record.BkColorR = red;
+    record.BkColorG = green;
+    record.BkColorB = blue;
+  }
+}
+
+void TakeAudioColor(data::AudioLightRecord& record, ui::Color color) {
+  TakeAudioColor(record, static_cast<uint8_t>(color >> 16), static_cast<uint8_t>(color >> 8),
+                 static_cast<uint8_t>(color));
+}
+
+constexpr char kAudioSwatchPrefix[] = "audiocolor_option_";
+struct AudioField {
+  const char* name;
+  editors::ColorComponent component;
+};
+constexpr AudioField kAudioFields[] = {
+    {"deng_audioedit_R", editors::ColorComponent::kRed},
+    {"deng_audioedit_G", editors::ColorComponent::kGreen},
+    {"deng_audioedit_B", editors::ColorComponent::kBlue},
+};
+
+// The main page's audio-colour controls of the current device's lighting panel. True when `msg`
+// was one of them.
+bool HandleAudioColorControl(ui::TNotifyUI& msg, devices::CTarvolenUSBDevice* device) {
+  const std::string& name = msg.pSender->GetName();
+  const bool readWithColor =
+      (msg.Is(ui::NotifyType::kItemSelect) && name == "light_combo_audiomodeSelect") ||
+      (msg.Is(ui::NotifyType::kSelectChanged) && name == "deng_7audiocolor_check");
+  const bool readOnly = msg.Is(ui::NotifyType::kSelectChanged) &&
+                        (name == "audio_BkColor_check" || name == "audio_FgColor_check");
+  int swatchNumber = -1;
+  const bool swatch =
+      msg.Is(ui::NotifyType::kClick) && IsNumberedName(name, kAudioSwatchPrefix, &swatchNumber);
+  const bool palette = msg.Is(ui::NotifyType::kColorChanged) && name == "deng_audioColor_Pallet";
+  const AudioField* field = nullptr;
+  if (msg.Is(ui::NotifyType::kKillFocus)) {
+    for (const AudioField& f : kAudioFields) {
+      if (name == f.name) field = &f;
+    }
+  }
+  if (!readWithColor && !readOnly && !swatch && !palette && field == nullptr) return false;
+  editors::CLightControlUI* panel = AudioPanelOf(device);
+  if (panel == nullptr) return true;
+  data::AudioLightRecord record = panel->ReadAudioLightInfo(readWithColor);
+  if (swatch) {
+    TakeAudioColor(record, panel->AudioSwatchColor(swatchNumber));
+  } else if (palette) {
+    TakeAudioColor(record, panel->GetAudioPaletteColor());
+  } else if (field != nullptr) {
+    const uint8_t value = panel->TakeAudioColorField(field->component);
+    const bool foreground = record.ColorTypeFlags == 1;
+    uint8_t* components[] = {foreground ? &record.FgColorR : &record.BkColorR,
+                             foreground ? &record.FgColorG : &record.BkColorG,
+                             foreground ? &record.FgColorB : &record.BkColorB};
+    *components[static_cast<int>(field->component)] = value;
+    if (foreground) record.SevenColorFlags = 0;
+  }
+  StoreAudioRecord(*device, record);
+  return true;
+}
 
 devices::CTarvolenUSBDevice* FirstKeyboard(CMainWnd& wnd) {
   const auto& keyboards = wnd.DeviceList(kKeyboardKind);
@@ -80,17 +165,13 @@ bool AudioLightingPart::OnNotify(CMainWnd& wnd, ui::TNotifyUI& msg,
   }
   if (msg.Is(ui::NotifyType::kClick) && name == kBlackBackground) {
     if (device == nullptr) return true;
-    data::AudioLightRecord record = [&] {
-      const data::AudioLightWords words = device->GetAudioLightInfo();
-      return data::UnpackAudioLight(words.w1, words.w2, words.flags);
-    }();
+    const data::AudioLightWords words = device->GetAudioLightInfo();
+    data::AudioLightRecord record = data::UnpackAudioLight(words.w1, words.w2, words.flags);
     record.BkColorR = record.BkColorG = record.BkColorB = 0;
-    const data::AudioLightWords words = data::PackAudioLight(record);
-    device->SetAudioLightInfo(words.w1, words.w2, words.flags);
-    device->SaveProfileData();
-    device->ApplyLighting();
+    StoreAudioRecord(*device, record);
     return true;
   }
+  if (device != nullptr && HandleAudioColorControl(msg, device)) return true;
   if (msg.Is(ui::NotifyType::kValueChanged)) {
     for (const SliderCommand& slider : kSliderCommands) {
       if (name != slider.name) continue;

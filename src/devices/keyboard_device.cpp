@@ -16,6 +16,7 @@ CTarvolenKeyboardDevice::CTarvolenKeyboardDevice() {
 // worker's commands may still call into this class (CheckWirelessLink): all stop before the
 // profile and the other members go.
 CTarvolenKeyboardDevice::~CTarvolenKeyboardDevice() {
+  keyReports_.Stop();
   StopEventListeners();
   StopPreview();
   StopIo();

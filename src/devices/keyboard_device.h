@@ -14,6 +14,7 @@
 #include "data/light_data.h"
 #include "data/profile_data.h"
 #include "devices/device_object.h"
+#include "devices/keyboard_key_reports.h"
 #include "devices/keyboard_protocol.h"
 
 namespace devices {
@@ -40,11 +41,18 @@ class CTarvolenKeyboardDevice : public CTarvolenUSBDevice {
   // Sound data for the audio visualiser (window thread): the first 25 values are the bands.
   void FeedAudioSpectrum(const int32_t* samples, int count) override;
   void FeedAudioLevels(const int32_t* values, int count) override;
-  // Also hands the colours to the visualiser at once.
+  // Also stores the record in the profile model and hands the colours to the visualiser at once.
   void SetAudioLightInfo(uint32_t w1, uint32_t w2, uint8_t flags) override;
   // A key of this keyboard went down or up (key index 0-169): the key-triggered lighting modes
   // light from it.
   void OnKeyLighting(int keyIndex, bool down);
+  // A key of this keyboard reported by its keyboard collection (window thread): the key that
+  // sends the usage lights in the key-press modes.
+  void OnKeyReport(const KeyChange& change);
+  // Reads the keyboard's key reports while it shows a key-press mode and its command channel is
+  // open; stops reading otherwise (keyboard_key_lighting.cpp).
+  void UpdateKeyReports();
+  const CKeyReportReader& KeyReports() const { return keyReports_; }
 
   // ---------------------------------------------------------------------------------------
   // Device operations (keyboard_device_ops.cpp). All run on the window thread; a profile switch
@@ -215,6 +223,7 @@ class CTarvolenKeyboardDevice : public CTarvolenUSBDevice {
   std::vector<data::LightListEntry> userLights_;
   std::string profileName_;
   std::atomic<uint16_t> lastUsage_{0};
+  CKeyReportReader keyReports_;
 
   static SlotMap InitialMap() {
     SlotMap map;

@@ -120,6 +120,7 @@ void CTarvolenKeyboardDevice::OnConnected() {
     ReadDeviceSettings([this](int32_t, int32_t) {
       RefreshPage();
       StartPreview();
+      UpdateKeyReports();
     });
   });
 }
@@ -592,6 +593,7 @@ int32_t CTarvolenKeyboardDevice::ApplyLighting() {
     RequestLightModeChange();
   }
   ApplyPreviewLighting(oldMode, profile_.GetLightList(), profile_.GetCustomEffect());
+  UpdateKeyReports();
   return 1;
 }
 
@@ -614,6 +616,8 @@ void CTarvolenKeyboardDevice::FeedAudioSpectrum(const int32_t* samples, int coun
 
 void CTarvolenKeyboardDevice::SetAudioLightInfo(uint32_t w1, uint32_t w2, uint8_t flags) {
   CTarvolenUSBDevice::SetAudioLightInfo(w1, w2, flags);
+  // Kept in the profile too: ApplyLighting takes the record from there.
+  profile_.SetAudioLightInfo(w1, w2, flags);
   PushAudioStyle();
 }
 
@@ -622,10 +626,6 @@ void CTarvolenKeyboardDevice::FeedAudioLevels(const int32_t* values, int count) 
   WakePreview();
 }
 
-void CTarvolenKeyboardDevice::OnKeyLighting(int keyIndex, bool down) {
-  EnginePreview().KeyEvent(keyIndex, down);
-  WakePreview();
-}
 
 void CTarvolenKeyboardDevice::PushEffectParams() {
   const data::LightInfoWords words = data::PackLightInfo(liveLight_);

@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kModeItemHeight = 30;
 constexpr char kSwatchPrefix[] = "color_option_";
+constexpr char kAudioSwatchPrefix[] = "audiocolor_option_";
 // The audio-lighting mode without colours.
 constexpr int kAudioModeWithoutColors = 3;
 
@@ -251,6 +252,16 @@ ui::Color CLightControlUI::SwatchColor(int n) const {
   return swatch != nullptr ? swatch->GetBkColor() : 0;
 }
 
+ui::Color CLightControlUI::AudioSwatchColor(int n) const {
+  auto* self = const_cast<CLightControlUI*>(this);
+  const ui::CControlUI* swatch = self->FindSubControl(kAudioSwatchPrefix + std::to_string(n));
+  return swatch != nullptr ? swatch->GetBkColor() : 0;
+}
+
+ui::Color CLightControlUI::GetAudioPaletteColor() const {
+  return audioPalette_ != nullptr ? audioPalette_->GetSelectColor() : 0xFF000000u;
+}
+
 bool CLightControlUI::GetSevenColor() const { return sevenColor_ && sevenColor_->IsSelected(); }
 void CLightControlUI::SetSevenColor(bool on) { SelectOption(sevenColor_, on); }
 
@@ -273,7 +284,23 @@ ui::CEditUI* CLightControlUI::Field(ColorComponent component) const {
 
 uint8_t CLightControlUI::TakeColorField(ColorComponent component) {
   Bind();
-  ui::CEditUI* field = Field(component);
+  return TakeField(Field(component));
+}
+
+uint8_t CLightControlUI::TakeAudioColorField(ColorComponent component) {
+  Bind();
+  switch (component) {
+    case ColorComponent::kRed:
+      return TakeField(audioRed_);
+    case ColorComponent::kGreen:
+      return TakeField(audioGreen_);
+    case ColorComponent::kBlue:
+      return TakeField(audioBlue_);
+  }
+  return 0;
+}
+
+uint8_t CLightControlUI::TakeField(ui::CEditUI* field) {
   if (field == nullptr) return 0;
   std::string shown;
   const uint8_t value = ColorComponentFromText(field->GetText(), &shown);
@@ -318,6 +345,25 @@ void CLightControlUI::SetAudioLightInfo(const data::AudioLightRecord& record) {
   const bool colors = record.AudioMode != kAudioModeWithoutColors;
   if (audioColorGroup_ != nullptr) audioColorGroup_->SetEnabled(colors);
   if (audioPaletteGroup_ != nullptr) audioPaletteGroup_->SetEnabled(colors);
+}
+
+data::AudioLightRecord CLightControlUI::ReadAudioLightInfo(bool takeColor) const {
+  data::AudioLightRecord record = GetAudioLightInfo();
+  if (!takeColor || audioDisplay_ == nullptr) return record;
+  const ui::Color color = audioDisplay_->GetBkColor();
+  const auto red = static_cast<uint8_t>(color >> 16);
+  const auto green = static_cast<uint8_t>(color >> 8);
+  const auto blue = static_cast<uint8_t>(color);
+  if (record.ColorTypeFlags == 1) {
+    record.FgColorR = red;
+    record.FgColorG = green;
+    record.FgColorB = blue;
+  } else {
+    record.BkColorR = red;
+    record.BkColorG = green;
+    record.BkColorB = blue;
+  }
+  return record;
 }
 
 data::AudioLightRecord CLightControlUI::GetAudioLightInfo() const {

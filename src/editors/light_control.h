@@ -99,11 +99,24 @@ class CLightControlUI : public ui::CHorizontalLayoutUI, public devices::ILightCo
   // seven-colour option is cleared.
   void ShowChosenColor(uint8_t red, uint8_t green, uint8_t blue);
 
+  // --- audio colours for the main window
+  // The audio record as the panel shows it (GetAudioLightInfo); with `takeColor` the colour
+  // display's colour also goes into the colour being edited (foreground or background).
+  data::AudioLightRecord ReadAudioLightInfo(bool takeColor) const;
+  // The background colour of audio swatch n (0 when there is none).
+  ui::Color AudioSwatchColor(int n) const;
+  // The audio palette's colour (0xFF000000 without a palette).
+  ui::Color GetAudioPaletteColor() const;
+  // The audio component field after it lost the focus, by the rules of TakeColorField.
+  uint8_t TakeAudioColorField(ColorComponent component);
+
  private:
   void ShowColor(uint8_t red, uint8_t green, uint8_t blue);
   void SetEnabled(ui::CControlUI* control, const std::optional<bool>& on);
   void SetShown(ui::CControlUI* control, const std::optional<bool>& on);
   ui::CEditUI* Field(ColorComponent component) const;
+  // A component field's value by the rules of TakeColorField; the field then shows it.
+  uint8_t TakeField(ui::CEditUI* field);
 
   ui::CComboUI* modes_ = nullptr;
   ui::CComboUI* customGroups_ = nullptr;

@@ -32,9 +32,14 @@ RecorderProcess::~RecorderProcess() { Stop(); }
 
 bool RecorderProcess::Start() {
   if (Running()) return true;
+  // The recorder ends with this process, also when this process is killed.
+  std::string parent = std::to_string(getpid());
+  std::string parentOption = "--parent";
   std::vector<char*> argv;
   argv.push_back(path_.data());
   for (std::string& argument : arguments_) argv.push_back(argument.data());
+  argv.push_back(parentOption.data());
+  argv.push_back(parent.data());
   argv.push_back(nullptr);
   // The child starts with default signal handling and nothing blocked, whatever this thread has.
   posix_spawnattr_t attributes;

@@ -149,6 +149,11 @@ std::string ExecuteCommand(Simulator& simulator, const std::string& line, bool* 
     if (!ParseHex(words[2], 0xFFFF, &usage)) return "error usage: event NAME HEX-USAGE";
     return Answer(simulator.SendEvent(name, static_cast<uint16_t>(usage)));
   }
+  if (verb == "key" && words.size() == 4 && (words[2] == "down" || words[2] == "up")) {
+    uint32_t usage = 0;
+    if (!ParseHex(words[3], 0xFF, &usage)) return "error usage: key NAME down|up HEX-USAGE";
+    return Answer(simulator.SendKey(name, static_cast<uint8_t>(usage), words[2] == "down"));
+  }
   if (verb == "fault" && words.size() >= 3) return FaultCommand(simulator, words);
   if (verb == "wireless" && words.size() == 3 && (words[2] == "on" || words[2] == "off")) {
     return Answer(simulator.SetWireless(name, words[2] == "on"));

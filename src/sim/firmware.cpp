@@ -296,6 +296,32 @@ std::vector<uint8_t> Firmware::EventReport(uint16_t usage) {
   return {kEventReportId, static_cast<uint8_t>(usage & 0xFF), static_cast<uint8_t>(usage >> 8)};
 }
 
+std::vector<uint8_t> Firmware::KeyReport(uint8_t usage, bool down) {
+  constexpr uint8_t kFirstModifier = 0xE0;
+  constexpr uint8_t kLastModifier = 0xE7;
+  if (kind_ == DeviceKind::kHeadset || usage == 0) return {};
+  if (usage >= kFirstModifier && usage <= kLastModifier) {
+    const auto bit = static_cast<uint8_t>(1u << (usage - kFirstModifier));
+    heldModifiers_ = down ? (heldModifiers_ | bit) : (heldModifiers_ & ~bit);
+  } else {
+    const auto held = std::find(heldKeys_.begin(), heldKeys_.end(), usage);
+    if (down && held == heldKeys_.end()) heldKeys_.push_back(usage);
+    if (!down && held != heldKeys_.end()) heldKeys_.erase(held);
+  }
+  std::vector<uint8_t> report(2 + kKeyReportSlots, 0);
+  report[0] = kKeyReportId;
+  report[1] = heldModifiers_;
+  const bool rollOver = heldKeys_.size() > kKeyReportSlots;
+  for (size_t i = 0; i < kKeyReportSlots; ++i) {
+    if (rollOver) {
+      report[2 + i] = kKeyRollOver;
+    } else if (i < heldKeys_.size()) {
+      report[2 + i] = heldKeys_[i];
+    }
+  }
+  return report;
+}
+
 Json::Value Firmware::Dump() const {
   Json::Value out(Json::objectValue);
   out["kind"] = KindName(kind_);

@@ -61,6 +61,11 @@ enum Command : uint8_t {
 };
 
 constexpr uint8_t kEventReportId = 0x03;
+// The keyboard collection's input report (boot layout): report ID, modifier bits (usages
+// 0xE0-0xE7), then six key usages; more than six keys held fill all six with ErrorRollOver.
+constexpr uint8_t kKeyReportId = 0x02;
+constexpr size_t kKeyReportSlots = 6;
+constexpr uint8_t kKeyRollOver = 0x01;
 constexpr uint8_t kHeadsetButtonsReportId = 0x01;
 constexpr uint8_t kHeadsetLedReportId = 0xFF;
 constexpr size_t kHeadsetLedReportSize = 17;
@@ -132,6 +137,14 @@ class Firmware {
   // The input report that carries an event usage on the event collection. Profile switches
   // (high byte 0x10 or 0x11) also change the active profile held in memory.
   std::vector<uint8_t> EventReport(uint16_t usage);
+  // A key (keyboard-page usage) pressed or released: the keyboard collection's report of the
+  // keys now held. Empty for kinds without a keyboard collection (the headset) and for usage 0.
+  std::vector<uint8_t> KeyReport(uint8_t usage, bool down);
+  // Forgets the keys held (the device was unplugged).
+  void ReleaseKeys() {
+    heldModifiers_ = 0;
+    heldKeys_.clear();
+  }
 
   void SetFault(const Fault& fault) { fault_ = fault; }
   const Fault& fault() const { return fault_; }
@@ -168,6 +181,8 @@ class Firmware {
   Fault fault_;
   int reportsUntilUnplug_ = -1;
   DeviceMemory memory_;
+  uint8_t heldModifiers_ = 0;
+  std::vector<uint8_t> heldKeys_;  // in the order they went down
 };
 
 }  // namespace sim

@@ -271,6 +271,7 @@ void Simulator::UnplugDevice(Device& device) {
   } else {
     device.endpoint->Unplug();
   }
+  device.firmware->ReleaseKeys();  // a keyboard comes back with no key held
   ++device.plugCount;
 }
 
@@ -326,6 +327,26 @@ std::string Simulator::SendEvent(const std::string& name, uint16_t usage) {
     } else {
       std::vector<uint8_t> report = device->firmware->EventReport(usage);
       SendToHost(*device, report.data(), report.size());
+    }
+  });
+  return result;
+}
+
+std::string Simulator::SendKey(const std::string& name, uint8_t usage, bool down) {
+  std::string result;
+  RunOnLoop([&] {
+    Device* device = Find(name);
+    if (!device) {
+      result = "no device " + name;
+    } else if (!DevicePlugged(*device)) {
+      result = name + " is not plugged";
+    } else {
+      std::vector<uint8_t> report = device->firmware->KeyReport(usage, down);
+      if (report.empty()) {
+        result = name + " has no keys";
+      } else {
+        SendToHost(*device, report.data(), report.size());
+      }
     }
   });
   return result;

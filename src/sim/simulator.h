@@ -60,6 +60,9 @@ class Simulator {
   std::string Unplug(const std::string& name);
   std::string PlugAll();
   std::string SendEvent(const std::string& name, uint16_t usage);
+  // A key (keyboard-page usage) of the device pressed or released: the keyboard collection's
+  // report of the keys held goes to the host.
+  std::string SendKey(const std::string& name, uint8_t usage, bool down);
   // The answer fault; the pending unplug stays as it is.
   std::string SetFault(const std::string& name, const Fault& fault);
   // Unplug when report number reports + 1 arrives; negative cancels.

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
+#include <thread>
 
 #include "devices/device_key_button.h"
 #include "devices/select_panel.h"
@@ -164,3 +166,107 @@ TEST_F(KeyboardLightingTest, ResyncAfterProfilesChangedReloadsTheProfile) {
 }
 
 }  // namespace
+
+// Held-key lists become presses and releases; a rollover report (too many keys) changes nothing.
+TEST(KeyReportTest, HeldKeyListsBecomePressesAndReleases) {
+  using devices::KeyChange;
+  using Changes = std::vector<KeyChange>;
+  devices::HeldKeys held;
+  const uint16_t a[] = {0x04};
+  const uint16_t aShiftB[] = {0xE1, 0x04, 0x05};
+  const uint16_t rollOver[] = {0xE1, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01};
+  const uint16_t shiftB[] = {0x05, 0xE1};
+  EXPECT_EQ(held.Update(a), (Changes{{0x04, true}}));
+  EXPECT_EQ(held.Update(aShiftB), (Changes{{0x05, true}, {0xE1, true}}));
+  EXPECT_TRUE(held.Update(rollOver).empty());
+  EXPECT_EQ(held.Update(shiftB), (Changes{{0x04, false}}));
+  EXPECT_TRUE(held.Update(shiftB).empty());
+  EXPECT_EQ(held.ReleaseAll(), (Changes{{0x05, false}, {0xE1, false}}));
+}
+
+// The key that sends a usage: a remapped key by its current assignment, any other by its
+// factory code; modifiers by their bit. Esc remapped to B sends B, and nothing sends Esc.
+TEST(KeyReportTest, UsagesFindTheirKeyPositions) {
+  std::vector<data::KeyEntry> keys(126);
+  const std::span<const data::Assignment> factory = data::DefaultKeyTable();
+  for (uint16_t i = 0; i < keys.size(); ++i) keys[i] = {i, factory[i], i, factory[i]};
+  keys[kPosEsc].current = {0x20, 0x00, 0x05};  // Esc now sends B
+  struct Case {
+    uint8_t usage;
+    int position;
+  };
+  const Case cases[] = {
+      {0x04, kPosA}, {0x16, kPosS}, {0x05, kPosEsc}, {0xE1, 84}, {0xE7, 125}, {0x29, -1},
+      {0x00, -1},    {0xA5, -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(devices::KeyPositionOfUsage(c.usage, keys), c.position) << int{c.usage};
+  }
+  EXPECT_EQ(devices::KeyPositionOfUsage(0x05, {}), 89);  // no key table: the factory position
+}
+
+// The reader on the simulated keyboard's node: it finds the keyboard collection beside the command
+// interface, turns the reports into presses and releases, releases what was held when the keyboard
+// goes, finds the collection again when it comes back, and stops at once while a read waits.
+class KeyReportReaderTest : public devtest::SimBusTest {
+ protected:
+  bool WaitChanges(size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+      {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (changes_.size() >= count) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+  bool WaitOpen(bool open) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (reader_.Open() != open) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
+  void Start() {
+    reader_.Start(devtest::KeyboardCommandPath(), [this](const devices::KeyChange& change) {
+      std::lock_guard<std::mutex> hold(lock_);
+      changes_.push_back(change);
+    });
+  }
+  std::vector<devices::KeyChange> Changes() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return changes_;
+  }
+
+  std::mutex lock_;
+  std::vector<devices::KeyChange> changes_;
+  devices::CKeyReportReader reader_;
+};
+
+TEST_F(KeyReportReaderTest, PressesAndReleasesOfTheKeyboardItReads) {
+  using List = std::vector<devices::KeyChange>;
+  Start();
+  ASSERT_TRUE(WaitOpen(true));
+  ASSERT_EQ(simulator_->SendKey("keyboard", 0x04, true), "");
+  ASSERT_EQ(simulator_->SendKey("keyboard", 0xE1, true), "");
+  ASSERT_EQ(simulator_->SendKey("keyboard", 0x04, false), "");
+  ASSERT_TRUE(WaitChanges(3));
+  EXPECT_EQ(Changes(), (List{{0x04, true}, {0xE1, true}, {0x04, false}}));
+  EXPECT_EQ(reader_.ReportsRead(), 3u);
+
+  ASSERT_EQ(simulator_->Unplug("keyboard"), "");
+  ASSERT_TRUE(WaitChanges(4));
+  EXPECT_EQ(Changes().back(), (devices::KeyChange{0xE1, false}));
+  ASSERT_EQ(simulator_->Plug("keyboard"), "");
+  ASSERT_TRUE(WaitOpen(true));
+  ASSERT_EQ(simulator_->SendKey("keyboard", 0x29, true), "");
+  ASSERT_TRUE(WaitChanges(5));
+  EXPECT_EQ(Changes().back(), (devices::KeyChange{0x29, true}));
+
+  const auto before = std::chrono::steady_clock::now();
+  reader_.Stop();
+  EXPECT_LT(devtest::SecondsSince(before), 0.5);
+  EXPECT_FALSE(reader_.Running());
+}

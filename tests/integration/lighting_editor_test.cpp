@@ -89,17 +89,7 @@ class LightingEditorTest : public ::testing::Test {
     return bytes;
   }
   // The profile file's "LightInfo".
-  Json::Value StoredLight() {
-    const auto folder = std::filesystem::path(h.folder().path()) / "data" / "PELKA RT-519XN Device" /
-                        "keyboard";
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-      if (entry.path().extension() != ".Json") continue;
-      const Json::Value document = plat::ReadJsonFile(entry.path().string());
-      return plat::JsonMember(plat::JsonElement(plat::JsonMember(document, "Device"), 0), "LightInfo");
-    }
-    return {};
-  }
+  Json::Value StoredLight() { return plat::JsonMember(h.StoredProfile("keyboard"), "LightInfo"); }
   // Waits until the settings byte and the profile field both hold `value`.
   bool WaitStored(size_t byte, const char* field, int device, int stored) {
     std::vector<int> settings;

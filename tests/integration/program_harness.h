@@ -97,6 +97,10 @@ class Harness {
     return Wait("PelkaApp", kind, attr, value, timeoutMs);
   }
 
+  // The "Device" object of the first profile file in a device kind's data folder ("keyboard",
+  // "mouse", ...); null when there is none.
+  Json::Value StoredProfile(const std::string& kindFolder) const;
+
   // Whether the main window is shown, polled until it equals `visible` (bounded).
   bool WaitWindowVisible(bool visible, int timeoutMs = 8000);
 

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "plat/json_file.h"
@@ -236,6 +237,18 @@ std::map<std::string, std::string> Harness::Environment() const {
   };
   for (const auto& [name, value] : extraEnv_) env[name] = value;
   return env;
+}
+
+Json::Value Harness::StoredProfile(const std::string& kindFolder) const {
+  const auto folder =
+      std::filesystem::path(folder_.path()) / "data" / "PELKA RT-519XN Device" / kindFolder;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.path().extension() != ".Json") continue;
+    const Json::Value document = plat::ReadJsonFile(entry.path().string());
+    return plat::JsonElement(plat::JsonMember(document, "Device"), 0);
+  }
+  return {};
 }
 
 bool Harness::StartProgram(const std::vector<std::string>& extraArgs) {

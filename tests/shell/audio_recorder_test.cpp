@@ -2,12 +2,14 @@
 // WAV file of a 1 kHz tone into the ipc endpoint, its blocks reaching the window thread through
 // the link, and the program's styles and commands steering it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
 #include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <numbers>
 #include <thread>
 
@@ -122,6 +124,38 @@ TEST_F(AudioRecorderTest, RecorderReconnectsWhenTheProgramRestartsAndEndsOnSigte
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
   EXPECT_TRUE(WIFEXITED(process.lastStatus()) && WEXITSTATUS(process.lastStatus()) == 0)
       << "SIGTERM ends it cleanly";
+}
+
+// Whether the process has ended (gone, or a zombie nobody has reaped yet).
+bool Ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return true;
+  const size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
+}
+
+// A program killed without stopping its recorder (a crash): the recorder ends with it instead of
+// capturing the desktop's sound for nobody. The tone it plays lasts 10 s; it ends long before.
+TEST_F(AudioRecorderTest, RecorderOfAKilledProgramEndsWithIt) {
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  const pid_t program = fork();
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    RecorderProcess process = MakeProcess();
+    const pid_t recorderPid = process.Start() ? process.pid() : 0;
+    (void)!write(pipeFds[1], &recorderPid, sizeof recorderPid);
+    _exit(0);  // no destructor: the recorder is left behind
+  }
+  close(pipeFds[1]);
+  pid_t recorderPid = 0;
+  ASSERT_EQ(read(pipeFds[0], &recorderPid, sizeof recorderPid), static_cast<ssize_t>(sizeof recorderPid));
+  close(pipeFds[0]);
+  waitpid(program, nullptr, 0);
+  ASSERT_GT(recorderPid, 0);
+  EXPECT_TRUE(PumpUntil(backend, [&] { return Ended(recorderPid); }, 3000));
+  if (!Ended(recorderPid)) kill(recorderPid, SIGKILL);
 }
 
 TEST_F(AudioRecorderTest, AMissingRecorderIsLoggedAndOthersDataIsRefused) {

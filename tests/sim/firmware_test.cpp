@@ -190,6 +190,23 @@ TEST(FirmwareTest, EventReportsAndProfileSwitches) {
   EXPECT_EQ(headset.memory().ledReports[0], led);
 }
 
+// The keyboard collection's report lists what is held: modifiers as bits, keys in press order,
+// ErrorRollOver in every slot beyond six keys; the headset has no keys.
+TEST(FirmwareTest, KeyReportsListTheHeldKeys) {
+  using Report = std::vector<uint8_t>;
+  Firmware keyboard(DeviceKind::kKeyboard, 1);
+  EXPECT_EQ(keyboard.KeyReport(0x04, true), (Report{0x02, 0, 0x04, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(keyboard.KeyReport(0xE1, true), (Report{0x02, 0x02, 0x04, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(keyboard.KeyReport(0x05, true), (Report{0x02, 0x02, 0x04, 0x05, 0, 0, 0, 0}));
+  EXPECT_EQ(keyboard.KeyReport(0x04, false), (Report{0x02, 0x02, 0x05, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(keyboard.KeyReport(0x05, true), (Report{0x02, 0x02, 0x05, 0, 0, 0, 0, 0}));
+  for (uint8_t usage = 0x10; usage < 0x16; ++usage) keyboard.KeyReport(usage, true);
+  EXPECT_EQ(keyboard.KeyReport(0xE1, false), (Report{0x02, 0, 1, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(keyboard.KeyReport(0x05, false), (Report{0x02, 0, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15}));
+  EXPECT_TRUE(keyboard.KeyReport(0, true).empty());
+  EXPECT_TRUE(Firmware(DeviceKind::kHeadset, 1).KeyReport(0x04, true).empty());
+}
+
 TEST(FirmwareTest, DumpCarriesTheMemory) {
   Firmware firmware(DeviceKind::kMousepad, 1);
   Send(firmware, Request(0x06, 2, 0, {0xAB, 0xCD}));

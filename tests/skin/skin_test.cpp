@@ -753,7 +753,7 @@ TEST_F(SkinRenderTest, EveryPageAndTheNoDeviceNoticeRender) {
 
 namespace {
 
-TEST_F(SkinRenderTest, TrayMenuShowsItsThreeItems) {
+TEST_F(SkinRenderTest, TrayMenuShowsItsFourItems) {
   ASSERT_TRUE(ui::CResourceManager::GetInstance()->LoadLanguage("lan_en.xml"));
   MainWindow owner;
   ASSERT_NE(owner.Create(ui::kNullWindow, "PELKA RT-519XN Device", 0, 0, 0, 0, 1000, 640), ui::kNullWindow);
@@ -763,8 +763,9 @@ TEST_F(SkinRenderTest, TrayMenuShowsItsThreeItems) {
   const QImage image = backend_.RenderToImage(menu->GetNativeId());
   EXPECT_TRUE(ui::qt::SavePngAtomic(image, std::string(PELKA_BINARY_DIR) + "/skin_tray_menu_en_96.png"));
   EXPECT_EQ(image.width(), 180);
-  EXPECT_NEAR(image.height(), 3 * 32 + 2, 2);
+  EXPECT_NEAR(image.height(), 4 * 32 + 2, 2);
   EXPECT_EQ(menu->PaintManager().FindControl("exit")->GetText(), "Exit");
+  EXPECT_EQ(menu->PaintManager().FindControl("control_light_status")->GetText(), "Release the lighting");
   menu->Close();
   ui::PumpPendingMessages();
 }

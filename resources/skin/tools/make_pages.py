@@ -995,10 +995,13 @@ def light_control():
             "\n".join([label(text, 80, height=height, align="right", textpadding="0,0,6,0"), control]))
     left = "<VerticalLayout %s>\n%s\n</VerticalLayout>" % (attrs(width=330, childpadding=4), "\n".join([
         line("lighteffect_layout", "light_mode_text", combo("light_combo_modeSelect", 220)),
-        line("light_combo_ZZCCmodeSelectLayout", "light_submode_text", combo("light_combo_ZZCCmodeSelect", 220),
+        # Mode 45's fixed colours by sub-mode: rose, amber, green, cyan (colour wheel 174, 25, 70, 95).
+        line("light_combo_ZZCCmodeSelectLayout", "light_submode_text",
+             combo("light_combo_ZZCCmodeSelect", 220, [("light_submode_%d_text" % i, None) for i in range(4)]),
              visible=False),
+        # The visualiser's seven audio modes (0-6).
         line("light_combo_AudiomodeSelectLayout", "light_audiomode_text",
-             combo("light_combo_audiomodeSelect", 220, [("light_audio_mode_%d_text" % i, None) for i in range(4)]),
+             combo("light_combo_audiomodeSelect", 220, [("light_audio_mode_%d_text" % i, None) for i in range(7)]),
              visible=False),
         "<HorizontalLayout %s>\n%s\n</HorizontalLayout>" % (
             attrs(name="lightcustom_layout", height=28, childpadding=6, childvalign="center", visible="false"),
@@ -1029,9 +1032,12 @@ def light_control():
             '<ColorPalette %s />' % attrs(name="deng_audioColor_Pallet", width=190, height=150, barheight=12)),
         "<VerticalLayout %s>\n%s\n</VerticalLayout>" % (
             attrs(name="light_audiocolor_layout", width=260, childpadding=8),
-            "\n".join([row([radio("audio_BkColor_check", "light_audio_background_text", 110, "audio_color_group"),
-                            radio("audio_FgColor_check", "light_audio_foreground_text", 110, "audio_color_group",
-                                  selected=True)], childpadding=6)] +
+            # Which audio colour the fields edit, and the button that makes the background black.
+            "\n".join([row([radio("audio_BkColor_check", "light_audio_background_text", 92, "audio_color_group"),
+                            radio("audio_FgColor_check", "light_audio_foreground_text", 92, "audio_color_group",
+                                  selected=True),
+                            button("Close_bkColor_btn", "light_audio_black_text", 64, height=22)],
+                           childpadding=6)] +
                       color_fields("deng_audioedit_", "deng_audiocolordp_btn", "audiocolor_option_",
                                    "deng_7audiocolor_check"))),
     ]))
