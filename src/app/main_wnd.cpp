@@ -118,13 +118,10 @@ void CMainWnd::OnWindowInit() {
   // The language is applied by the settings subsystem when it is plugged in.
   if (IMainWindowPart* settings = Part(MainPart::kSettingsWindow)) settings->OnInit(*this);
   slots_.Reset(catalogue_.Interfaces());
-  for (int option = 0; option < 2; ++option) {
-    const device::DeviceOptionEntry* row = catalogue_.Option(option);
-    if (row == nullptr) continue;
-    const int catalogueRow = catalogue_.FindRow(
-        static_cast<uint16_t>(row->vendorId), static_cast<uint16_t>(row->productId),
-        static_cast<uint16_t>(row->type), device::kRoleCommand);
-    BuildDevicePage(catalogueRow, 0);
+  if (!options_.pagesAfterFirstPaint) {
+    BuildOfferedPages(true);
+  } else if (StartHidden()) {
+    ui::PostMessage(GetHWND(), kMsgBuildOfferedPage, 0, 0);
   }
   ShowSelectorTab(-1, false, false);  // counts the tabs and shows the no-device notice
   if (ui::IBackend* backend = ui::Backend()) screen_ = backend->ScreenSize();
@@ -134,6 +131,19 @@ void CMainWnd::OnWindowInit() {
   for (size_t i = 0; i < parts_.size(); ++i) {
     if (parts_[i] && static_cast<MainPart>(i) != MainPart::kSettingsWindow)
       parts_[i]->OnInit(*this);
+  }
+}
+
+void CMainWnd::BuildOfferedPages(bool all) {
+  while (offeredPagesBuilt_ < 2) {
+    const device::DeviceOptionEntry* row = catalogue_.Option(offeredPagesBuilt_++);
+    if (row != nullptr) {
+      const int catalogueRow = catalogue_.FindRow(
+          static_cast<uint16_t>(row->vendorId), static_cast<uint16_t>(row->productId),
+          static_cast<uint16_t>(row->type), device::kRoleCommand);
+      BuildDevicePage(catalogueRow, 0);
+    }
+    if (!all) break;
   }
 }
 
@@ -364,6 +374,8 @@ void CMainWnd::OnNativePaint(ui::IRender& render, const ui::Rect& dirty) {
   if (!painted_) {
     painted_ = true;
     if (firstPaint_) firstPaint_();
+    if (options_.pagesAfterFirstPaint && !OfferedPagesBuilt())
+      ui::PostMessage(GetHWND(), kMsgBuildOfferedPage, 0, 0);
   }
 }
 
@@ -545,6 +557,11 @@ bool CMainWnd::HandleOwnMessage(uint32_t message, ui::WParam wParam, ui::LParam 
     // lParam 1: a second start asks for the window; 0: the scanner's first pass.
     if (lParam != 0) userShown_ = true;
     ShowAndRaise();
+    return true;
+  }
+  if (message == kMsgBuildOfferedPage) {
+    BuildOfferedPages(false);
+    if (!OfferedPagesBuilt()) ui::PostMessage(GetHWND(), kMsgBuildOfferedPage, 0, 0);
     return true;
   }
   if (message == messages_.forwardToSettings && message != 0) {
