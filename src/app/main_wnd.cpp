@@ -19,6 +19,7 @@
 #include "ui/button.h"
 #include "ui/label.h"
 #include "ui/menu.h"
+#include "ui/render_engine.h"
 #include "ui/resource_manager.h"
 
 namespace app {
@@ -92,6 +93,9 @@ void CMainWnd::InitWindow() {
   plat::DebugLogText("InitWindow\n");
   ui::CResourceManager::GetInstance()->SetTextQueryInterface(this);
   ui::CResourceManager::GetInstance()->LoadLanguage(kLanguageFile);
+  // The full-window background is decoded while the window is set up and shown.
+  if (ui::CControlUI* root = m_pm.FindControl("root"))
+    ui::CRenderEngine::PrefetchImageString(root->GetBkImage());
   closeBtn_ = m_pm.FindControl("closebtn");
   maxBtn_ = m_pm.FindControl("maxbtn");
   restoreBtn_ = m_pm.FindControl("restorebtn");
