@@ -149,6 +149,14 @@ void CMainWnd::BuildOfferedPages(bool all) {
     }
     if (!all) break;
   }
+  // Built after initialisation: the parts set the new pages up as they did at initialisation.
+  if (OfferedPagesBuilt() && options_.pagesAfterFirstPaint && !offeredPagesReported_) {
+    offeredPagesReported_ = true;
+    ShowSelectorTab(-1, false, false);
+    for (auto& part : parts_) {
+      if (part) part->OnOfferedPagesBuilt(*this);
+    }
+  }
 }
 
 void CMainWnd::StartWorkers() {

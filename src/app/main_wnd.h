@@ -291,6 +291,7 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
   bool shutDown_ = false;
   bool painted_ = false;
   int offeredPagesBuilt_ = 0;  // device options 0 and 1, in order
+  bool offeredPagesReported_ = false;
   std::function<void()> firstPaint_;
   int selectedTab_ = -1;
   int selectedType_ = 0;

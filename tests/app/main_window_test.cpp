@@ -70,7 +70,7 @@ class MainWindowTest : public ::testing::Test {
   void Open(const app::MainWndOptions& options) {
     if (wnd && ui::IsWindow(wnd->GetHWND())) wnd->DestroyWindow();
     wnd = std::make_unique<app::CMainWnd>(messages, app::Catalogue(), options);
-    ASSERT_NE(wnd->Create(ui::kNullWindow, "t", options.startHidden ? 0 : ui::kWsVisible, 0, 0, 0,
+    ASSERT_NE(wnd->Create(ui::kNullWindow, "t", options.startHidden ? 0u : uint32_t{ui::kWsVisible}, 0, 0, 0,
                           800, 572),
               ui::kNullWindow);
     backend.RunPending();
