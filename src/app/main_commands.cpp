@@ -84,6 +84,10 @@ void MainCommands::OnInit(CMainWnd& wnd) {
   InitLightEditors(wnd);
 }
 
+void MainCommands::OnOfferedPagesBuilt(CMainWnd& wnd) {
+  OnInit(wnd);
+}
+
 void MainCommands::OnShownTabsChanged(CMainWnd& wnd, int shownTabs) {
   ShowSameModeButtons(wnd, shownTabs);
 }

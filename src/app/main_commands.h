@@ -64,6 +64,7 @@ class MainCommands : public IMainWindowPart {
                  ui::LResult* result) override;
   void OnKeyEditorButtons(CMainWnd& wnd, bool enableButtons) override;
   void OnInit(CMainWnd& wnd) override;
+  void OnOfferedPagesBuilt(CMainWnd& wnd) override;
   // The macro row menu's items, and macro recording (macro_commands.cpp).
   bool OnMenuCommand(CMainWnd& wnd, const std::string& name) override;
   void OnMacroRecordingStart(CMainWnd& wnd, int timingOption) override;

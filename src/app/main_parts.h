@@ -75,6 +75,9 @@ class IMainWindowPart {
   virtual void OnMacroRecordingStore(CMainWnd& wnd) { (void)wnd; }
   // Window initialisation has finished / the window is shutting down.
   virtual void OnInit(CMainWnd& wnd) { (void)wnd; }
+  // The pages of the offered devices were built after initialisation (after the first paint):
+  // what OnInit does for the pages that exist is done for them now.
+  virtual void OnOfferedPagesBuilt(CMainWnd& wnd) { (void)wnd; }
   virtual void OnShutdown(CMainWnd& wnd) { (void)wnd; }
 };
 

@@ -19,6 +19,7 @@
 #include "ui/button.h"
 #include "ui/label.h"
 #include "ui/menu.h"
+#include "ui/render_engine.h"
 #include "ui/resource_manager.h"
 
 namespace app {
@@ -92,6 +93,9 @@ void CMainWnd::InitWindow() {
   plat::DebugLogText("InitWindow\n");
   ui::CResourceManager::GetInstance()->SetTextQueryInterface(this);
   ui::CResourceManager::GetInstance()->LoadLanguage(kLanguageFile);
+  // The full-window background is decoded while the window is set up and shown.
+  if (ui::CControlUI* root = m_pm.FindControl("root"))
+    ui::CRenderEngine::PrefetchImageString(root->GetBkImage());
   closeBtn_ = m_pm.FindControl("closebtn");
   maxBtn_ = m_pm.FindControl("maxbtn");
   restoreBtn_ = m_pm.FindControl("restorebtn");
@@ -118,13 +122,10 @@ void CMainWnd::OnWindowInit() {
   // The language is applied by the settings subsystem when it is plugged in.
   if (IMainWindowPart* settings = Part(MainPart::kSettingsWindow)) settings->OnInit(*this);
   slots_.Reset(catalogue_.Interfaces());
-  for (int option = 0; option < 2; ++option) {
-    const device::DeviceOptionEntry* row = catalogue_.Option(option);
-    if (row == nullptr) continue;
-    const int catalogueRow = catalogue_.FindRow(
-        static_cast<uint16_t>(row->vendorId), static_cast<uint16_t>(row->productId),
-        static_cast<uint16_t>(row->type), device::kRoleCommand);
-    BuildDevicePage(catalogueRow, 0);
+  if (!options_.pagesAfterFirstPaint) {
+    BuildOfferedPages(true);
+  } else if (StartHidden()) {
+    ui::PostMessage(GetHWND(), kMsgBuildOfferedPage, 0, 0);
   }
   ShowSelectorTab(-1, false, false);  // counts the tabs and shows the no-device notice
   if (ui::IBackend* backend = ui::Backend()) screen_ = backend->ScreenSize();
@@ -134,6 +135,27 @@ void CMainWnd::OnWindowInit() {
   for (size_t i = 0; i < parts_.size(); ++i) {
     if (parts_[i] && static_cast<MainPart>(i) != MainPart::kSettingsWindow)
       parts_[i]->OnInit(*this);
+  }
+}
+
+void CMainWnd::BuildOfferedPages(bool all) {
+  while (offeredPagesBuilt_ < 2) {
+    const device::DeviceOptionEntry* row = catalogue_.Option(offeredPagesBuilt_++);
+    if (row != nullptr) {
+      const int catalogueRow = catalogue_.FindRow(
+          static_cast<uint16_t>(row->vendorId), static_cast<uint16_t>(row->productId),
+          static_cast<uint16_t>(row->type), device::kRoleCommand);
+      BuildDevicePage(catalogueRow, 0);
+    }
+    if (!all) break;
+  }
+  // Built after initialisation: the parts set the new pages up as they did at initialisation.
+  if (OfferedPagesBuilt() && options_.pagesAfterFirstPaint && !offeredPagesReported_) {
+    offeredPagesReported_ = true;
+    ShowSelectorTab(-1, false, false);
+    for (auto& part : parts_) {
+      if (part) part->OnOfferedPagesBuilt(*this);
+    }
   }
 }
 
@@ -364,6 +386,8 @@ void CMainWnd::OnNativePaint(ui::IRender& render, const ui::Rect& dirty) {
   if (!painted_) {
     painted_ = true;
     if (firstPaint_) firstPaint_();
+    if (options_.pagesAfterFirstPaint && !OfferedPagesBuilt())
+      ui::PostMessage(GetHWND(), kMsgBuildOfferedPage, 0, 0);
   }
 }
 
@@ -545,6 +569,11 @@ bool CMainWnd::HandleOwnMessage(uint32_t message, ui::WParam wParam, ui::LParam 
     // lParam 1: a second start asks for the window; 0: the scanner's first pass.
     if (lParam != 0) userShown_ = true;
     ShowAndRaise();
+    return true;
+  }
+  if (message == kMsgBuildOfferedPage) {
+    BuildOfferedPages(false);
+    if (!OfferedPagesBuilt()) ui::PostMessage(GetHWND(), kMsgBuildOfferedPage, 0, 0);
     return true;
   }
   if (message == messages_.forwardToSettings && message != 0) {

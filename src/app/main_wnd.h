@@ -48,6 +48,9 @@ enum MainTimer : uint32_t {
   kTimerGameLighting = 1066,
 };
 
+// Posted to itself: builds the next page of the devices offered before any arrival.
+constexpr uint32_t kMsgBuildOfferedPage = ui::kWmUser + 2200;
+
 constexpr int kWorkerSlots = 20;
 constexpr int kScannerSlot = 0;
 constexpr int kLightingSyncSlot = 8;
@@ -72,6 +75,10 @@ struct MainWndOptions {
   // X windows); false keeps it inside the program's own windows (offscreen, tests).
   bool desktopCapture = false;
   bool startHidden = false;
+  // The pages of the offered devices (mouse, keyboard) are built after the window's first paint,
+  // one per posted step, instead of before the window is shown. An arrival handled earlier builds
+  // them first. Hidden at start, the steps are posted at once.
+  bool pagesAfterFirstPaint = false;
   // The scanner's interface access (tests may give their own).
   std::function<ScannerIo(device::HidInterface&)> scannerIo;
 };
@@ -129,6 +136,9 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
   void OnSlotArrived(int slot);
   void OnSlotRemoved(int slot);
   bool BuildDevicePage(int row, int subKey);
+  // Builds the pages of the offered devices not built yet (all, or only the next one).
+  void BuildOfferedPages(bool all);
+  bool OfferedPagesBuilt() const { return offeredPagesBuilt_ >= 2; }
   void AttachDevice(int slot);
   void DetachDevice(int slot);
   void SwitchLink(int slot);
@@ -280,6 +290,8 @@ class CMainWnd : public ui::WindowImplBase, public ui::IQueryControlText {
   bool userShown_ = false;
   bool shutDown_ = false;
   bool painted_ = false;
+  int offeredPagesBuilt_ = 0;  // device options 0 and 1, in order
+  bool offeredPagesReported_ = false;
   std::function<void()> firstPaint_;
   int selectedTab_ = -1;
   int selectedType_ = 0;

@@ -137,6 +137,8 @@ void CMainWnd::OnSlotArrived(int index) {
   device::DeviceSlot slot;
   if (index < 0 || !slots_.Get(static_cast<size_t>(index), &slot)) return;
   const int type = slot.type;
+  // The offered devices' pages come first, as when they are built before any arrival.
+  BuildOfferedPages(true);
   const int commandRow =
       catalogue_.FindRow(slot.vendorId, slot.productId, slot.type, device::kRoleCommand);
   if (!TabExistsFor(IdentityForArrival(slot, index))) BuildDevicePage(commandRow, 0);

@@ -184,6 +184,7 @@ int RunApplication(int argc, char** argv) {
   // 8. The main window.
   MainWndOptions options;
   options.startHidden = line.startHidden;
+  options.pagesAfterFirstPaint = true;
   options.desktopCapture = ui::qt::WindowsAreX11();
   auto* window = new CMainWnd(messages, Catalogue::FromEnvironment(), options);
   InstallMainWindowParts(*window);

@@ -1,6 +1,10 @@
 #include "data/light_data.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
 
 #include "data/json_access.h"
 #include "data/store_util.h"
@@ -17,6 +21,43 @@ constexpr int64_t kMaxLightEntries = 1024;
 uint8_t Byte(const Json::Value& group, const char* key) {
   return static_cast<uint8_t>(AsInt64(Member(group, key)));
 }
+
+// The mode list file is read by every device page and the lighting commands, for each model:
+// one parse per path serves them all while the file keeps its size and modification time.
+class ModeFileCache {
+ public:
+  std::shared_ptr<const Json::Value> Document(const std::string& path) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    const auto stamp = error ? std::filesystem::file_time_type() :
+                               std::filesystem::last_write_time(path, error);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!error) {
+      auto it = entries_.find(path);
+      if (it != entries_.end() && it->second.size == size && it->second.stamp == stamp)
+        return it->second.document;
+    }
+    auto document =
+        std::make_shared<const Json::Value>(plat::ReadJsonFile(path, kMaxLightFileBytes));
+    if (error) {
+      entries_.erase(path);
+      return document;
+    }
+    if (entries_.size() >= kMaxEntries) entries_.clear();
+    entries_[path] = Entry{size, stamp, document};
+    return document;
+  }
+
+ private:
+  static constexpr size_t kMaxEntries = 8;
+  struct Entry {
+    uintmax_t size = 0;
+    std::filesystem::file_time_type stamp;
+    std::shared_ptr<const Json::Value> document;
+  };
+  std::mutex mutex_;
+  std::map<std::string, Entry> entries_;
+};
 
 }  // namespace
 
@@ -50,7 +91,8 @@ ModeList ParseModeList(const Json::Value& document, int modelIndex) {
 }
 
 ModeList LoadModeList(const std::string& path, int modelIndex) {
-  return ParseModeList(plat::ReadJsonFile(path, kMaxLightFileBytes), modelIndex);
+  static ModeFileCache cache;
+  return ParseModeList(*cache.Document(path), modelIndex);
 }
 
 std::vector<LightListEntry> ParseLightList(const Json::Value& document, int modelIndex) {

@@ -246,6 +246,9 @@ class IBackend {
 
   // --- images: loaded once per path and shared; nullptr when missing or unreadable
   virtual ImagePtr LoadImage(const std::string& path) = 0;
+  // Starts decoding the picture off the window thread; its first LoadImage takes the result
+  // (waiting only for what is left of the decode). Backends without it load on demand.
+  virtual void PrefetchImage(const std::string& path) { (void)path; }
   virtual void FlushImageCache() = 0;
 
   // --- screen

@@ -74,6 +74,13 @@ std::string CRenderEngine::ResolveImagePath(std::string_view file) {
   return CPaintManagerUI::GetResourcePath() + name;
 }
 
+void CRenderEngine::PrefetchImageString(std::string_view description) {
+  IBackend* backend = Backend();
+  ImageDescription desc;
+  if (backend == nullptr || !ParseImageString(description, &desc)) return;
+  backend->PrefetchImage(ResolveImagePath(desc.file));
+}
+
 bool CRenderEngine::DrawImageString(IRender& render, CPaintManagerUI* manager, const Rect& rcItem,
                                     const Rect& rcPaint, std::string_view description,
                                     const ImageTint& tint) {

@@ -40,6 +40,9 @@ class CRenderEngine {
   static bool DrawImageString(IRender& render, CPaintManagerUI* manager, const Rect& rcItem,
                               const Rect& rcPaint, std::string_view description,
                               const ImageTint& tint = {});
+  // Starts decoding the picture of a description off the window thread (see
+  // IBackend::PrefetchImage): for a large picture the first paint must not wait on.
+  static void PrefetchImageString(std::string_view description);
   // The full path for a picture file named in a description.
   static std::string ResolveImagePath(std::string_view file);
 };

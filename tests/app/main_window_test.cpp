@@ -53,6 +53,9 @@ class MainWindowTest : public ::testing::Test {
     messages.application = ui::RegisterWindowMessage("test app message");
     app::RegisterMessagesAToE(&messages);
 
+    Open(Options());
+  }
+  static app::MainWndOptions Options() {
     app::MainWndOptions options;
     options.skinFile = "main.xml";
     // No interfaces at all: the tests report arrivals themselves.
@@ -62,8 +65,13 @@ class MainWindowTest : public ::testing::Test {
       io.present = [](const std::string&) { return true; };
       return io;
     };
+    return options;
+  }
+  void Open(const app::MainWndOptions& options) {
+    if (wnd && ui::IsWindow(wnd->GetHWND())) wnd->DestroyWindow();
     wnd = std::make_unique<app::CMainWnd>(messages, app::Catalogue(), options);
-    ASSERT_NE(wnd->Create(ui::kNullWindow, "t", ui::kWsVisible, 0, 0, 0, 800, 572),
+    ASSERT_NE(wnd->Create(ui::kNullWindow, "t", options.startHidden ? 0u : uint32_t{ui::kWsVisible}, 0, 0, 0,
+                          800, 572),
               ui::kNullWindow);
     backend.RunPending();
   }
@@ -115,6 +123,28 @@ TEST_F(MainWindowTest, StartUpBuildsMouseAndKeyboardPagesHidden) {
   EXPECT_TRUE(Find("No_device_Link")->IsOwnVisible());
   EXPECT_EQ(wnd->DeviceList(device::kTypeKeyboard).size(), 1u);
   EXPECT_EQ(wnd->DeviceList(device::kTypeHeadset).size(), 0u);
+}
+
+// Built after the first paint, the offered pages are still there, in the same order, before
+// an arrival is acted on, and a window started hidden builds them without being painted.
+TEST_F(MainWindowTest, PagesAfterFirstPaintComeBeforeAnEarlyArrivalOrAtOnceWhenHidden) {
+  app::MainWndOptions options = Options();
+  options.pagesAfterFirstPaint = true;
+  Open(options);
+  EXPECT_EQ(wnd->Tabs().size(), 0u);  // never painted here
+  Arrive(10, "vhid:none2#vid_0c76&pid_1630&mi_03");
+  ASSERT_EQ(wnd->Tabs().size(), 3u);
+  EXPECT_EQ(wnd->Tabs()[0]->GetDevice()->GetDeviceKindName(), "mouse");
+  EXPECT_EQ(wnd->Tabs()[1]->GetDevice()->GetDeviceKindName(), "keyboard");
+  EXPECT_TRUE(Selected(2));
+  EXPECT_FALSE(Shown(0));
+
+  options.startHidden = true;
+  Open(options);
+  ASSERT_TRUE(wnd->OfferedPagesBuilt());
+  ASSERT_EQ(wnd->Tabs().size(), 2u);
+  EXPECT_EQ(wnd->Tabs()[1]->GetDevice()->GetDeviceKindName(), "keyboard");
+  EXPECT_FALSE(wnd->Tabs()[1]->GetDevice()->PageShown());
 }
 
 TEST_F(MainWindowTest, ArrivalShowsAndSelectsRemovalFallsBackToTheOther) {

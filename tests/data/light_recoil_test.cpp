@@ -38,6 +38,20 @@ TEST(ModeList, ParsesOneModelAndKeepsHiddenPositions) {
   EXPECT_TRUE(ParseModeList(Parse(R"({"DefaultLightName": 3})"), 0).names.empty());
 }
 
+// The file is parsed once for all readers, yet a changed or removed file is read again.
+TEST(ModeList, LoadedFileFollowsChangesAndRemoval) {
+  TempFolder dir;
+  const std::string path = dir / "default_light.json";
+  WriteText(path, R"({"DefaultLightName": [[{"LightName": "a", "value": 1}]]})");
+  EXPECT_EQ(LoadModeList(path, 0).names, (std::vector<std::string>{"a"}));
+  EXPECT_EQ(LoadModeList(path, 0).codes, (std::vector<int>{1}));
+  WriteText(path, R"({"DefaultLightName": [[{"LightName": "bb", "value": 2},
+                                            {"LightName": "c", "value": 3}]]})");
+  EXPECT_EQ(LoadModeList(path, 0).names, (std::vector<std::string>{"bb", "c"}));
+  std::filesystem::remove(path);
+  EXPECT_TRUE(LoadModeList(path, 0).names.empty());
+}
+
 class LightFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {

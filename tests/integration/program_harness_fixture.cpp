@@ -258,11 +258,16 @@ bool Harness::StartProgram(const std::vector<std::string>& extraArgs) {
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
   if (!program_.Start(args, Environment(), false, folder_ / "program.log")) return false;
   if (!client_.Connect(SocketPath(), 10000)) return false;
-  // The window exists once it is listed.
+  // The window exists once it is listed; the pages of the devices offered before any arrival
+  // are built right after its first paint (the keyboard's is the last of them).
   const auto deadline = Clock::now() + std::chrono::milliseconds(10000);
+  bool listed = false;
   while (Clock::now() < deadline) {
-    Json::Value windows = client_.Call(R"({"op":"windows"})");
-    if (windows["ok"].asBool() && windows["windows"].size() > 0) return true;
+    if (!listed) {
+      Json::Value windows = client_.Call(R"({"op":"windows"})");
+      listed = windows["ok"].asBool() && windows["windows"].size() > 0;
+    }
+    if (listed && Device("keyboard")["ok"].asBool()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;

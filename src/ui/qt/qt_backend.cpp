@@ -394,6 +394,7 @@ Size QtBackend::MeasureText(int fontId, std::string_view text, uint32_t flags, i
   return MeasureTextWith(fonts_, text, fontId, flags, maxWidth);
 }
 ImagePtr QtBackend::LoadImage(const std::string& path) { return images_.Load(path); }
+void QtBackend::PrefetchImage(const std::string& path) { images_.Prefetch(path); }
 void QtBackend::FlushImageCache() { images_.Clear(); }
 
 // --- screen

@@ -93,6 +93,7 @@ class QtBackend : public IBackend {
   Size MeasureText(int fontId, std::string_view text, uint32_t flags, int maxWidth) override;
 
   ImagePtr LoadImage(const std::string& path) override;
+  void PrefetchImage(const std::string& path) override;
   void FlushImageCache() override;
 
   Rect WorkArea(NativeWindowId id) const override;

@@ -125,7 +125,14 @@ std::shared_ptr<QtImage> ImageCache::Load(const std::string& path) {
   if (it != images_.end()) return it->second;
   std::shared_ptr<QtImage> loaded;
   if (IsSafePath(path)) {
-    QImage image = ReadPicture(path);
+    QImage image;
+    auto prefetched = pending_.find(path);
+    if (prefetched != pending_.end()) {
+      image = prefetched->second.get();
+      pending_.erase(prefetched);
+    } else {
+      image = ReadPicture(path);
+    }
     if (!image.isNull()) {
       std::string hiResFile;
       const size_t dot = path.find_last_of('.');
@@ -138,6 +145,11 @@ std::shared_ptr<QtImage> ImageCache::Load(const std::string& path) {
   }
   images_.emplace(path, loaded);
   return loaded;
+}
+
+void ImageCache::Prefetch(const std::string& path) {
+  if (!IsSafePath(path) || images_.count(path) != 0 || pending_.count(path) != 0) return;
+  pending_.emplace(path, std::async(std::launch::async, [path] { return ReadPicture(path); }));
 }
 
 std::shared_ptr<QtImage> ImageCache::Put(const std::string& path, const QImage& image, const QImage& hiRes) {
@@ -211,6 +223,7 @@ void ImageCache::Clear() {
   scaledLru_.clear();
   scaledPixels_ = 0;
   images_.clear();
+  pending_.clear();
   tinted_.clear();
   lru_.clear();
 }

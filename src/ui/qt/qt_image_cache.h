@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <list>
 #include <memory>
 #include <string>
@@ -83,6 +84,9 @@ class ImageCache {
   // The picture at the path (premultiplied ARGB), shared; nullptr when the path has a ".."
   // part, is not a plain file, is too large or is not a picture. Failures are remembered.
   std::shared_ptr<QtImage> Load(const std::string& path);
+  // Decodes the picture on a thread of its own; the next Load of the path takes it from there.
+  // Nothing happens for a path already loaded, pending or unsafe.
+  void Prefetch(const std::string& path);
   // Registers a picture made in memory under a path (generated pictures, tests).
   std::shared_ptr<QtImage> Put(const std::string& path, const QImage& image, const QImage& hiRes = {});
 
@@ -147,6 +151,8 @@ class ImageCache {
   };
 
   std::unordered_map<std::string, std::shared_ptr<QtImage>> images_;  // null: failed load
+  // Prefetched pictures still owned by their decoding thread (a future's end waits for it).
+  std::unordered_map<std::string, std::future<QImage>> pending_;
   std::unordered_map<ScaledKey, ScaledEntry, ScaledKeyHash> scaled_;
   std::list<ScaledKey> scaledLru_;  // most recent first
   qint64 scaledPixels_ = 0;

@@ -86,6 +86,23 @@ TEST(ImageCacheTest, LoadsOncePicksTheDoubleSizePictureAndRefusesBadFiles) {
     EXPECT_FALSE(cache.Load(bad)) << bad;
   }
 
+  // A prefetched picture is the one Load gives; a bad path is not prefetched; Clear waits for
+  // a decode still running.
+  ASSERT_TRUE(Filled(6, 3, qRgba(4, 5, 6, 255)).save(dir.path() + "/early.png"));
+  ImageCache early;
+  early.Prefetch(base + "early.png");
+  early.Prefetch(base + "early.png");
+  early.Prefetch(base + "sub/../early.png");
+  auto prefetched = early.Load(base + "early.png");
+  ASSERT_TRUE(prefetched);
+  EXPECT_EQ(PixelOf(prefetched->image(), 5, 2), qRgba(4, 5, 6, 255));
+  EXPECT_EQ(early.Load(base + "early.png"), prefetched);
+  early.Prefetch(base + "junk.png");
+  EXPECT_FALSE(early.Load(base + "junk.png"));
+  early.Prefetch(base + "light.png");
+  early.Clear();
+  EXPECT_EQ(early.LoadedCount(), 0u);
+
   const QImage* red = cache.Tinted(*light, false, QRect(2, 0, 2, 2), {0xFFFF0000u, 255, true});
   ASSERT_NE(red, nullptr);
   EXPECT_EQ(red->size(), QSize(2, 2));
