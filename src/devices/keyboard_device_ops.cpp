@@ -13,6 +13,7 @@
 #include "devices/event_listener.h"
 #include "devices/panel_links.h"
 #include "devices/keyboard_device.h"
+#include "devices/key_table_read.h"
 #include "devices/power_status.h"
 #include "devices/light_panel_link.h"
 #include "plat/debug_log.h"
@@ -35,45 +36,14 @@ constexpr device::RecordKey SettingsRecordKey(int slot) {
 }
 
 // What the connection's key-table read brings back from the worker.
-struct KeyTableRead {
-  device::CmdResult result;
-  bool infoRead = false;
-  DeviceInfoBlock info{};
-  int keyCount = 0;
-  bool tableRead = false;
-  KeyImage image{};
-  std::array<uint8_t, kKeyImageSize / 3 + 1> extra{};
-};
-
 // Start, information block, key table and extra bytes, finish (worker thread).
 KeyTableRead ReadKeyTableFrom(device::DeviceChannel& channel) {
-  KeyTableRead out;
   if (!channel.IsOpen()) {
+    KeyTableRead out;
     out.result = {device::kResultNoReply, device::IoStatus::kGone};
     return out;
   }
-  out.result = channel.CmdBegin();
-  if (!out.result.Ok()) return out;
-  out.result = channel.CmdReadInfo(out.info.data());
-  if (!out.result.Ok()) {
-    channel.CmdEnd();
-    return out;
-  }
-  out.infoRead = true;
-  out.keyCount = out.info[info_block::kKeyCount];
-  // A key table larger than the transfer buffer ends the read here; no finish is sent.
-  if (static_cast<size_t>(out.keyCount) * 3 > kKeyImageSize) {
-    out.result = {device::kResultNoReply, device::IoStatus::kBadReply};
-    return out;
-  }
-  channel.SetBlockSize(static_cast<uint16_t>(out.keyCount * 3));
-  out.result = channel.CmdReadKeyTable(out.image.data());
-  if (out.result.Ok()) out.result = channel.CmdReadKeyExtra(out.extra.data());
-  const device::CmdResult finish = channel.CmdEnd();
-  if (!out.result.Ok()) return out;
-  out.tableRead = true;
-  out.result = finish;
-  return out;
+  return ReadKeyTableGroup(channel, /*withExtra=*/true);
 }
 
 struct SettingsRead {

@@ -8,6 +8,7 @@
 #include "data/macro_store.h"
 #include "data/recoil_store.h"
 #include "devices/device_key_button.h"
+#include "devices/key_table_read.h"
 #include "devices/mouse_device.h"
 #include "devices/power_status.h"
 #include "devices/profile_files.h"
@@ -79,18 +80,9 @@ InfoRead ReadInfoChecked(device::DeviceChannel& channel) {
 }
 
 // What the connection's button-table read brings back.
-struct ButtonTableRead {
-  device::CmdResult result;
-  bool infoRead = false;
-  DeviceInfoBlock info{};
-  bool tableRead = false;
-  int keyCount = 0;
-  KeyImage image{};
-};
-
 // Presence check (receiver), start, information block, button table, finish.
-ButtonTableRead ReadButtonTableFrom(device::DeviceChannel& channel) {
-  ButtonTableRead out;
+KeyTableRead ReadButtonTableFrom(device::DeviceChannel& channel) {
+  KeyTableRead out;
   if (!channel.IsOpen()) {
     out.result = kNotOpen;
     return out;
@@ -99,30 +91,7 @@ ButtonTableRead ReadButtonTableFrom(device::DeviceChannel& channel) {
     out.result = presence;
     return out;
   }
-  out.result = channel.CmdBegin();
-  if (!out.result.Ok()) return out;
-  out.result = channel.CmdReadInfo(out.info.data());
-  if (!out.result.Ok()) {
-    channel.CmdEnd();
-    return out;
-  }
-  out.infoRead = true;
-  out.keyCount = out.info[info_block::kKeyCount];
-  // A button table larger than the transfer buffer ends the read here; no finish is sent.
-  if (static_cast<size_t>(out.keyCount) * 3 > kKeyImageSize) {
-    out.result = {device::kResultNoReply, device::IoStatus::kBadReply};
-    return out;
-  }
-  channel.SetBlockSize(static_cast<uint16_t>(out.keyCount * 3));
-  out.result = channel.CmdReadKeyTable(out.image.data());
-  if (!out.result.Ok()) {
-    channel.CmdEnd();
-    return out;
-  }
-  out.tableRead = true;
-  const device::CmdResult finish = channel.CmdEnd();
-  if (!finish.Ok()) out.result = finish;
-  return out;
+  return ReadKeyTableGroup(channel, /*withExtra=*/false);
 }
 
 struct SettingsRead {
@@ -183,9 +152,9 @@ void CTarvolenMouseDevice::OnDeviceResync() {
 }
 
 void CTarvolenMouseDevice::ReadKeyTable(std::function<void(int32_t)> done) {
-  RunOnDevice<ButtonTableRead>(
+  RunOnDevice<KeyTableRead>(
       ReadButtonTableFrom,
-      [this, done = std::move(done)](ButtonTableRead read) {
+      [this, done = std::move(done)](KeyTableRead read) {
         if (read.infoRead) info_ = read.info;
         if (read.tableRead) TakeButtonTable(read.keyCount, read.image);
         if (done) done(read.result.code);
