@@ -317,22 +317,19 @@ std::string Simulator::Unplug(const std::string& name) {
 }
 
 std::string Simulator::SendEvent(const std::string& name, uint16_t usage) {
-  std::string result;
-  RunOnLoop([&] {
-    Device* device = Find(name);
-    if (!device) {
-      result = "no device " + name;
-    } else if (!DevicePlugged(*device)) {
-      result = name + " is not plugged";
-    } else {
-      std::vector<uint8_t> report = device->firmware->EventReport(usage);
-      SendToHost(*device, report.data(), report.size());
-    }
-  });
-  return result;
+  return SendMadeReport(name, [usage](Firmware& firmware) { return firmware.EventReport(usage); },
+                        "");
 }
 
 std::string Simulator::SendKey(const std::string& name, uint8_t usage, bool down) {
+  return SendMadeReport(
+      name, [usage, down](Firmware& firmware) { return firmware.KeyReport(usage, down); },
+      " has no keys");
+}
+
+std::string Simulator::SendMadeReport(
+    const std::string& name, const std::function<std::vector<uint8_t>(Firmware&)>& make,
+    const char* whenEmpty) {
   std::string result;
   RunOnLoop([&] {
     Device* device = Find(name);
@@ -341,9 +338,9 @@ std::string Simulator::SendKey(const std::string& name, uint8_t usage, bool down
     } else if (!DevicePlugged(*device)) {
       result = name + " is not plugged";
     } else {
-      std::vector<uint8_t> report = device->firmware->KeyReport(usage, down);
-      if (report.empty()) {
-        result = name + " has no keys";
+      std::vector<uint8_t> report = make(*device->firmware);
+      if (report.empty() && whenEmpty[0] != '\0') {
+        result = name + whenEmpty;
       } else {
         SendToHost(*device, report.data(), report.size());
       }

@@ -103,6 +103,11 @@ class Simulator {
 
   void Run();
   void RunOnLoop(const std::function<void()>& work);
+  // Sends the input report `make` builds for the named device on the loop; `whenEmpty` (appended
+  // to the name) is the answer when it builds none, or "" to send even an empty one.
+  std::string SendMadeReport(const std::string& name,
+                             const std::function<std::vector<uint8_t>(Firmware&)>& make,
+                             const char* whenEmpty);
   void RunTasks();
   void OnOutput(Device& device, const uint8_t* report, size_t length);
   void SendDueReplies();
