@@ -21,6 +21,7 @@
 #include "data/profile_records.h"
 #include <cmath>
 #include <numbers>
+#include "support/pump_until.h"
 #include "support/temp_folder.h"
 #include "ui/headless/headless_backend.h"
 #include "ui/slider.h"
@@ -88,13 +89,7 @@ class AudioLightingPartTest : public ::testing::Test {
   }
 
   bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-      backend.RunPending();
-      if (condition()) return true;
-      if (std::chrono::steady_clock::now() > end) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    return testing_support::PumpUntil(backend, condition, timeoutMs);
   }
   // The next block the recorder side receives, within the time-out.
   bool NextBlock(plat::ipc::Block* block) {

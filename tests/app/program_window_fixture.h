@@ -26,6 +26,7 @@
 #include "plat/json_write_queue.h"
 #include "shell/msg_wnd.h"
 #include "sim/simulator.h"
+#include "support/pump_until.h"
 #include "support/temp_folder.h"
 #include "ui/headless/headless_backend.h"
 #include "ui/ui.h"
@@ -74,13 +75,7 @@ class ProgramWindowTest : public ::testing::Test {
 
   // Runs the window thread until `condition` holds (bounded).
   bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 10000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-      backend_.RunPending();
-      if (condition()) return true;
-      if (std::chrono::steady_clock::now() > end) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    return testing_support::PumpUntil(backend_, condition, timeoutMs);
   }
   // The page of the first device of the kind once its channel is open and the connection
   // sequence has loaded its profile (and, with `current`, its tab is the selected one).

@@ -12,6 +12,7 @@
 
 #include "data/assign_code.h"
 #include "plat/key_codes.h"
+#include "support/pump_until.h"
 #include "ui/headless/headless_backend.h"
 #include "ui/key_capture.h"
 #include "ui/window.h"
@@ -64,13 +65,7 @@ class CaptureTest : public ::testing::Test {
 
   // Runs the loop until `done` or the time-out.
   bool PumpUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + kTimeout;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      backend_.RunPending();
-      std::this_thread::sleep_for(1ms);
-    }
-    return true;
+    return testing_support::PumpUntil(backend_, done, static_cast<int>(kTimeout.count()));
   }
   // The first received message of the kind with the key-up flag as given.
   const Received* FindKey(uint32_t message, bool up) const {

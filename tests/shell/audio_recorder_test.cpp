@@ -18,6 +18,7 @@
 #include "recorder/wav_file.h"
 #include "shell/audio_recorder.h"
 #include "shell/diagnostic_answer.h"
+#include "support/pump_until.h"
 #include "support/temp_folder.h"
 #include "ui/headless/headless_backend.h"
 #include "ui/message_loop.h"
@@ -29,16 +30,7 @@ namespace ipcr = plat::ipc::recorder;
 using testing_support::ScopedEnv;
 using testing_support::TempFolder;
 
-// Runs the window thread's pending work until the condition holds or the time is up.
-bool PumpUntil(ui::headless::HeadlessBackend& backend, const std::function<bool()>& condition, int timeoutMs = 5000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    backend.RunPending();
-    if (condition()) return true;
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-}
+using testing_support::PumpUntil;
 
 class AudioRecorderTest : public ::testing::Test {
  protected:
